@@ -1,0 +1,26 @@
+#include "app/startup.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "data/database.h"
+#include "data/settings.h"
+#include "ui/msgbox.h"
+
+QString prepareAndConnectQuietly(const QString &dir)
+{
+    const QDir d(dir);
+    setStation(StationSettings::read(d.filePath(QStringLiteral("tepa.ini"))));
+    // Older versions worked on a copy named temp.db; one left over by an
+    // interrupted start is of no use.
+    QFile::remove(d.filePath(QStringLiteral("temp.db")));
+    return db::openFile(d.filePath(QStringLiteral("tepa.dll")));
+}
+
+bool PrepareAndConnect(const QString &dir)
+{
+    if (prepareAndConnectQuietly(dir).isEmpty())
+        return true;
+    Msg::box(QStringLiteral("连接数据库失败,请重新配置数据库信息！"), QStringLiteral("系统错误:"), Msg::Warning);
+    return false;
+}

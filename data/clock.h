@@ -1,0 +1,12 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+
+// The one clock of the program. Tests pin it to a moment so that "today",
+// midnight and period bounds are theirs to choose.
+namespace Clock {
+QDateTime now();
+QDate today();
+void pin(const QDateTime &moment);  // now() returns MOMENT from here on
+void unpin();
+}  // namespace Clock

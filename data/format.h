@@ -1,0 +1,14 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// Texts of money and time as the windows show and store them.
+namespace fmt {
+// "0.00": 12.5 -> "12.50".
+inline QString money(double v) { return QString::number(v, 'f', 2); }
+// The stored value as it converts to text: 25 -> "25", 12.5 -> "12.5".
+inline QString general(double v) { return QString::number(v, 'g', 15); }
+// "yyyy-mm-dd hh:mm:ss" of the local clock, the one stored form.
+inline QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+inline QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+}  // namespace fmt

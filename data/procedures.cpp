@@ -1,0 +1,100 @@
+#include "data/procedures.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "data/clock.h"
+#include "data/database.h"
+#include "data/dberror.h"
+#include "data/filemark.h"
+#include "data/query.h"
+
+namespace {
+
+QString g_lastBackup;
+
+QVariant param(const QVariantMap &params, const char *name)
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return it.value();
+    throw DbError(QStringLiteral("procedure parameter %1 missing").arg(QLatin1String(name)));
+}
+
+void setLibIni()
+{
+    const QFileInfo file(db::path());
+    QString dest = file.absoluteDir().filePath(
+        QStringLiteral("tepa-%1.bak").arg(Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+    for (int n = 2; QFileInfo::exists(dest); ++n)
+        dest = file.absoluteDir().filePath(QStringLiteral("tepa-%1-%2.bak")
+                                               .arg(Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss")))
+                                               .arg(n));
+    const QString error = filemark::backupTo(db::handle(), dest);
+    if (!error.isEmpty())
+        throw DbError(error);
+    g_lastBackup = dest;
+
+    Transaction tx;
+    for (const char *t : {"tbl_lib", "tbl_detail", "tbl_detail_back", "tbl_detail_hz", "tbl_lib_js",
+                          "tbl_cardlib", "tbl_mycount", "tbl_input", "tbl_output"})
+        execSql(QStringLiteral("delete from ") + QLatin1String(t));
+    tx.commit();
+}
+
+void deleteLibJs(const QVariantMap &params)
+{
+    const qint64 id = param(params, "@id").toLongLong();
+    param(params, "@keyid");  // required; the record's own visit key is used
+    Transaction tx;
+    Query rec(QStringLiteral("Select * from tbl_lib_js where id=:p1"));
+    rec.bind(QStringLiteral(":p1"), id);
+    if (!rec.first())
+        return;
+    const qint64 keyid = rec.integer(QStringLiteral("KEYID"));
+    const QString jsno = rec.text(QStringLiteral("jsno"));
+    const double amount = rec.number(QStringLiteral("domoney"));
+    const QString when = rec.text(QStringLiteral("dotime"));
+
+    Query del(QStringLiteral("delete from tbl_lib_js where id=:p1"));
+    del.bind(QStringLiteral(":p1"), id).exec();
+
+    // The service line the same report wrote: same visit, technician and
+    // amount; of several, the one charged closest to the record's time.
+    Query line(QStringLiteral("select * from tbl_detail where keyid=:p1 and jsno=:p2 and domoney=:p3 "
+                              "order by abs(julianday(dotime)-julianday(:p4)), ID limit 1"));
+    line.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno)
+        .bind(QStringLiteral(":p3"), amount).bind(QStringLiteral(":p4"), when);
+    if (line.first()) {
+        Query copy(QStringLiteral("delete from tbl_detail_back where ID = (select ID from tbl_detail_back "
+                                  "where keyid=:p1 and jsno=:p2 and domoney=:p3 and dotail=:p4 "
+                                  "order by abs(julianday(dotime)-julianday(:p5)), ID limit 1)"));
+        copy.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno)
+            .bind(QStringLiteral(":p3"), amount).bind(QStringLiteral(":p4"), line.text(QStringLiteral("dotail")))
+            .bind(QStringLiteral(":p5"), line.text(QStringLiteral("dotime")))
+            .exec();
+        Query dl(QStringLiteral("delete from tbl_detail where id=:p1"));
+        dl.bind(QStringLiteral(":p1"), line.integer(QStringLiteral("ID"))).exec();
+    }
+    Query lower(QStringLiteral("Update tbl_lib set libmoney=libmoney-:p1 where id=:p2 and libflag=0"));
+    lower.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), keyid).exec();
+    tx.commit();
+}
+
+}  // namespace
+
+namespace procedures {
+
+void call(const QString &name, const QVariantMap &params)
+{
+    if (name.compare(QLatin1String("sp_qrtepa_setlibini;1"), Qt::CaseInsensitive) == 0)
+        setLibIni();
+    else if (name.compare(QLatin1String("sp_qrtepa_deletelibJS;1"), Qt::CaseInsensitive) == 0)
+        deleteLibJs(params);
+    else
+        throw DbError(QStringLiteral("no procedure named %1").arg(name));
+}
+
+QString lastBackup() { return g_lastBackup; }
+
+}  // namespace procedures

@@ -1,0 +1,22 @@
+#pragma once
+// The database's named procedures, called by their names with their
+// parameters ("@id", "@keyid"). Each runs in one transaction.
+
+#include <QString>
+#include <QVariantMap>
+
+namespace procedures {
+
+// "sp_qrtepa_setlibini;1": backs the file up beside itself
+// (tepa-YYYYMMDD-hhmmss.bak), then empties the tables of the business's
+// movements and keeps the master data.
+// "sp_qrtepa_deletelibJS;1" (@id, @keyid): deletes that service record, the
+// one service line of the visit the same report wrote and its copy, and
+// lowers the visit's total when the visit is still open.
+// Throws DbError, also for an unknown name or a missing parameter.
+void call(const QString &name, const QVariantMap &params = {});
+
+// The backup file the initialisation wrote last (empty before any).
+QString lastBackup();
+
+}  // namespace procedures

@@ -1,0 +1,87 @@
+#pragma once
+// The one way the program talks to the database: a short-lived statement on
+// the shared connection, its named parameters (":p1", ":p", ":P3", matched
+// regardless of case), execution, fields read by name regardless of case.
+// Every failure throws DbError with the database's text; the statement is
+// finished on every path.
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "data/dberror.h"
+
+class Query {
+public:
+    explicit Query(const QString &sql);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    // Date-times bind as "yyyy-mm-dd hh:mm:ss", dates as "yyyy-mm-dd".
+    Query &bind(const QString &name, const QVariant &value);
+    Query &exec();
+    bool next();
+    // exec() and move to the first row; false when there is none.
+    bool first();
+
+    QVariant value(const QString &field) const;
+    QVariant at(int column) const;
+    QString text(const QString &field) const;      // NULL -> ""
+    double number(const QString &field) const;     // NULL -> 0
+    qint64 integer(const QString &field) const;    // NULL -> 0
+    bool isNull(const QString &field) const;
+
+    int rowsAffected() const;
+    qint64 lastInsertId() const;
+
+    // The statement as sent to the driver and its parameter names in order;
+    // exposed for tests of the placeholder parsing.
+    static QString positional(const QString &sql, QStringList *names);
+
+private:
+    int column(const QString &field) const;
+
+    QSqlQuery m_q;
+    QString m_sql;
+    QStringList m_names;  // lower-case, in order of appearance
+    QHash<QString, QVariant> m_values;
+    bool m_execd = false;
+};
+
+// Runs one statement that returns no rows; a convenience for fixed SQL.
+void execSql(const QString &sql);
+
+// All of an operation lands or none of it. Nested transactions become
+// savepoints of the outer one. Destroying an uncommitted transaction rolls
+// it back.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+    static int depth();
+
+private:
+    QString m_savepoint;  // empty for the outermost level
+    bool m_done = false;
+};
+
+// Runs F under a savepoint: a database failure inside it is undone and
+// swallowed, the surrounding transaction goes on. Returns whether F succeeded.
+template <class F>
+bool ignoringFailure(F f)
+{
+    Transaction sp;
+    try {
+        f();
+        sp.commit();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}

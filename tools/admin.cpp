@@ -1,0 +1,271 @@
+// calderis-admin: creates, fills, backs up and checks the tepa.dll of a
+// program directory.
+//
+//   calderis-admin init DIR
+//   calderis-admin demo DIR
+//   calderis-admin add-cards DIR FIRST COUNT BALANCE
+//   calderis-admin backup DIR FILE
+//   calderis-admin check DIR
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+#include "data/database.h"
+#include "data/dberror.h"
+#include "data/filemark.h"
+#include "data/query.h"
+#include "data/schema.h"
+#include "data/settings.h"
+
+namespace {
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int fail(const QString &text)
+{
+    err() << "calderis-admin: " << text << Qt::endl;
+    return 1;
+}
+
+const char *kUsage =
+    "usage:\n"
+    "  calderis-admin init DIR                            new tepa.dll with the password and admission item\n"
+    "  calderis-admin demo DIR                            init plus sample items, services, technicians, cards\n"
+    "  calderis-admin add-cards DIR FIRST COUNT BALANCE   issue COUNT cards from number FIRST\n"
+    "  calderis-admin backup DIR FILE                     online backup of DIR/tepa.dll, marked\n"
+    "  calderis-admin check DIR                           integrity and schema check\n";
+
+int usage()
+{
+    err() << kUsage;
+    return 2;
+}
+
+QString dbPath(const QString &dir) { return QDir(dir).filePath(QStringLiteral("tepa.dll")); }
+
+// Opens DIR/tepa.dll as the program does; empty on success.
+QString openExisting(const QString &dir)
+{
+    if (!QFileInfo(dir).isDir())
+        return QStringLiteral("%1 is not a directory").arg(dir);
+    return db::openFile(dbPath(dir));
+}
+
+void insertItem(const QString &no, const QString &name, double price, int stockKept, int stock)
+{
+    Query q(QStringLiteral("Insert into tbl_param(Paramno,Paramname,Paramprice,remark,Ifkc,inikc,pandiankc) "
+                           "values(:p1,:p2,:p3,:p4,:p5,:p6,:p6)"));
+    q.bind(QStringLiteral(":p1"), no).bind(QStringLiteral(":p2"), name).bind(QStringLiteral(":p3"), price)
+        .bind(QStringLiteral(":p4"), QString()).bind(QStringLiteral(":p5"), stockKept)
+        .bind(QStringLiteral(":p6"), stock).exec();
+}
+
+// Card numbers are texts of exactly LENGTH digits. Refuses the whole batch
+// when any number exists already or does not fit; writes all or nothing.
+QString addCards(qint64 first, qint64 count, double balance, const QStringList &names = {},
+                 const QStringList &mobiles = {})
+{
+    const int length = station().CardNoLength;
+    if (first < 0 || count <= 0)
+        return QStringLiteral("FIRST must be 0 or more and COUNT 1 or more");
+    const QString last = QString::number(first + count - 1).rightJustified(length, u'0');
+    if (last.size() > length)
+        return QStringLiteral("card numbers up to %1 do not fit in %2 digits").arg(last).arg(length);
+    Transaction tx;
+    for (qint64 i = 0; i < count; ++i) {
+        const QString no = QString::number(first + i).rightJustified(length, u'0');
+        Query exists(QStringLiteral("Select * from tbl_card where cardno=:p1"));
+        exists.bind(QStringLiteral(":p1"), no);
+        if (exists.first())
+            return QStringLiteral("card %1 exists already; no card was added").arg(no);
+        Query ins(QStringLiteral("insert into tbl_card(cardno,cardmoney,cardstate,havename,havemobile) "
+                                 "values(:p1,:p2,0,:p3,:p4)"));
+        ins.bind(QStringLiteral(":p1"), no).bind(QStringLiteral(":p2"), balance)
+            .bind(QStringLiteral(":p3"), names.value(int(i)))
+            .bind(QStringLiteral(":p4"), mobiles.value(int(i)))
+            .exec();
+    }
+    tx.commit();
+    return QString();
+}
+
+int cmdInit(const QString &dir, bool demo)
+{
+    if (!QFileInfo(dir).isDir())
+        return fail(QStringLiteral("%1 is not a directory").arg(dir));
+    const QString path = dbPath(dir);
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("%1 exists already; nothing was changed").arg(path));
+    setStation(StationSettings::read(QDir(dir).filePath(QStringLiteral("tepa.ini"))));
+    try {
+        db::open(path, db::OpenMode::Create);
+        schema::create();
+        schema::addStarterRows();
+        if (demo) {
+            Transaction tx;
+            insertItem(QStringLiteral("1"), QStringLiteral("矿泉水"), 2, 1, 120);
+            insertItem(QStringLiteral("2"), QStringLiteral("可乐"), 3, 1, 96);
+            insertItem(QStringLiteral("3"), QStringLiteral("红牛"), 8, 1, 48);
+            insertItem(QStringLiteral("4"), QStringLiteral("香烟"), 15, 1, 9);
+            insertItem(QStringLiteral("5"), QStringLiteral("毛巾"), 5, 0, 0);
+            insertItem(QStringLiteral("6"), QStringLiteral("搓澡"), 20, 0, 0);
+            insertItem(QStringLiteral("7"), QStringLiteral("拔罐"), 30, 0, 0);
+            insertItem(QStringLiteral("8"), QStringLiteral("果盘"), 18, 0, 0);
+            insertItem(QStringLiteral("9"), QStringLiteral("茶水"), 10, 0, 0);
+            const struct { const char *name; int price; } services[] = {
+                {"按摩", 50}, {"足疗", 60}, {"搓背", 20}, {"修脚", 30}};
+            for (const auto &s : services) {
+                Query q(QStringLiteral("insert into tbl_service(servicename,serviceprice,remark)values(:p1,:p2,:p3)"));
+                q.bind(QStringLiteral(":p1"), QString::fromUtf8(s.name)).bind(QStringLiteral(":p2"), s.price)
+                    .bind(QStringLiteral(":p3"), QString()).exec();
+            }
+            const struct { const char *no; const char *name; } techs[] = {
+                {"8", "李娜"}, {"9", "王芳"}, {"10", "张伟"}, {"11", "刘洋"}, {"12", "陈静"}};
+            for (const auto &t : techs) {
+                Query q(QStringLiteral("Insert into tbl_js(jsno,jsname,remark) values(:p1,:p2,:p4)"));
+                q.bind(QStringLiteral(":p1"), QString::fromUtf8(t.no)).bind(QStringLiteral(":p2"), QString::fromUtf8(t.name))
+                    .bind(QStringLiteral(":p4"), QStringLiteral("123")).exec();
+            }
+            QStringList names, mobiles;
+            const char *people[] = {"赵敏", "钱进", "孙丽", "周杰", "吴昊", "郑爽", "冯云", "陈晨", "褚红", "卫东"};
+            for (int i = 0; i < 20; ++i) {
+                names << (i < 10 ? QString::fromUtf8(people[i]) : QString());
+                mobiles << (i == 19 ? QStringLiteral("00000000000")
+                                    : QStringLiteral("139%1").arg(10000000 + i * 7919, 8, 10, QChar(u'0')));
+            }
+            tx.commit();
+            const int length = station().CardNoLength;
+            qint64 first = 1;
+            for (int i = 1; i < length; ++i)
+                first *= 10;
+            // 100001 and on with the default length of six digits
+            for (int i = 0; i < 20; ++i) {
+                const QString e = addCards(first + 1 + i, 1, 100.0 * ((i % 5) + 1), {names.at(i)}, {mobiles.at(i)});
+                if (!e.isEmpty())
+                    throw DbError(e);
+            }
+        }
+    } catch (const DbError &e) {
+        db::close();
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(suffix));
+        return fail(e.text());
+    }
+    db::close();
+    out() << "created " << path << Qt::endl;
+    return 0;
+}
+
+bool wholeNumber(const QString &s, qint64 *v)
+{
+    bool ok = false;
+    *v = s.toLongLong(&ok);
+    return ok && !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); });
+}
+
+int cmdAddCards(const QStringList &a)
+{
+    qint64 first = 0, count = 0;
+    bool okBalance = false;
+    const double balance = a.at(4).toDouble(&okBalance);
+    if (!wholeNumber(a.at(2), &first))
+        return fail(QStringLiteral("FIRST must be a card number in digits: %1").arg(a.at(2)));
+    if (!wholeNumber(a.at(3), &count) || count < 1)
+        return fail(QStringLiteral("COUNT must be a whole number of 1 or more: %1").arg(a.at(3)));
+    if (!okBalance || balance < 0)
+        return fail(QStringLiteral("BALANCE must be an amount of 0 or more: %1").arg(a.at(4)));
+    setStation(StationSettings::read(QDir(a.at(1)).filePath(QStringLiteral("tepa.ini"))));
+    const QString e = openExisting(a.at(1));
+    if (!e.isEmpty())
+        return fail(e);
+    try {
+        const QString refused = addCards(first, count, balance);
+        if (!refused.isEmpty())
+            return fail(refused);
+    } catch (const DbError &x) {
+        return fail(x.text());
+    }
+    out() << "added " << count << " cards" << Qt::endl;
+    return 0;
+}
+
+int cmdBackup(const QString &dir, const QString &file)
+{
+    if (QFileInfo::exists(file))
+        return fail(QStringLiteral("%1 exists already; choose a new file").arg(file));
+    const QString e = openExisting(dir);
+    if (!e.isEmpty())
+        return fail(e);
+    const QString error = filemark::backupTo(db::handle(), file);
+    if (!error.isEmpty()) {
+        QFile::remove(file);
+        return fail(error);
+    }
+    out() << "backed up to " << file << Qt::endl;
+    return 0;
+}
+
+int cmdCheck(const QString &dir)
+{
+    const QString e = openExisting(dir);
+    if (!e.isEmpty())
+        return fail(e);
+    QStringList problems;
+    try {
+        Query ic(QStringLiteral("PRAGMA integrity_check"));
+        while (ic.next()) {
+            const QString line = ic.value(QStringLiteral("integrity_check")).toString();
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+        problems << schema::problems();
+    } catch (const DbError &x) {
+        problems << x.text();
+    }
+    for (const QString &p : problems)
+        out() << p << Qt::endl;
+    if (!problems.isEmpty())
+        return fail(QStringLiteral("%1 problem(s) found").arg(problems.size()));
+    out() << "ok" << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments().mid(1);
+    if (a.isEmpty())
+        return usage();
+    const QString cmd = a.first();
+    int rc = 0;
+    if (cmd == QLatin1String("init") && a.size() == 2)
+        rc = cmdInit(a.at(1), false);
+    else if (cmd == QLatin1String("demo") && a.size() == 2)
+        rc = cmdInit(a.at(1), true);
+    else if (cmd == QLatin1String("add-cards") && a.size() == 5)
+        rc = cmdAddCards(a);
+    else if (cmd == QLatin1String("backup") && a.size() == 3)
+        rc = cmdBackup(a.at(1), a.at(2));
+    else if (cmd == QLatin1String("check") && a.size() == 2)
+        rc = cmdCheck(a.at(1));
+    else
+        return usage();
+    db::close();
+    return rc;
+}
