@@ -2,11 +2,27 @@
 # executable links calderis_common instead of repeating flags.
 add_library(calderis_common INTERFACE)
 target_compile_features(calderis_common INTERFACE cxx_std_20)
-target_compile_options(calderis_common INTERFACE
-  -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
-target_compile_definitions(calderis_common INTERFACE
-  QT_DISABLE_DEPRECATED_BEFORE=0x060000)
+target_compile_options(calderis_common INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_definitions(calderis_common INTERFACE QT_DISABLE_DEPRECATED_BEFORE=0x060000)
 target_include_directories(calderis_common INTERFACE ${PROJECT_SOURCE_DIR})
+
+# calderis_folder_library(NAME [EXCLUDE regex] LIBS ...): a static library of
+# every source file of the current folder (new files join without editing).
+function(calderis_folder_library name)
+  cmake_parse_arguments(L "" "EXCLUDE;INCLUDE" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
+  if(L_INCLUDE)
+    list(FILTER sources INCLUDE REGEX "${L_INCLUDE}")
+  endif()
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC calderis_common ${L_LIBS})
+endfunction()
 
 # calderis_add_test(NAME SOURCES... LIBS ...): one Qt Test executable run by
 # CTest offscreen, with a time limit so that a stuck dialog cannot hang a run.

@@ -1,0 +1,1 @@
+// An empty folder library still needs one source file.

@@ -1,0 +1,9 @@
+#pragma once
+// The two lookups of a plate's open visit in a section (0 men, 1 women).
+#include <QString>
+
+// The open visit's running total; 0 when the plate has no open visit in
+// that section (so no view shows a made-up amount).
+double OpenVisitTotal(const QString &plate, int sex);
+// The open visit's key; 0 when the plate has no open visit in that section.
+qint64 OpenVisitId(int sex, const QString &plate);

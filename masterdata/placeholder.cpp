@@ -1,1 +1,0 @@
-// The windows of this folder link here.
