@@ -1,0 +1,354 @@
+// The data module: the query helper, transactions, the schema's rules and
+// the named procedures, on real database files.
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include "data/clock.h"
+#include "data/database.h"
+#include "data/filemark.h"
+#include "data/procedures.h"
+#include "data/query.h"
+#include "data/schema.h"
+#include "tests/support/testdb.h"
+
+class TestData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Clock::unpin(); }
+
+    void placeholders_data();
+    void placeholders();
+    void bindsAndReadsRegardlessOfCase();
+    void missingParameterAndBadStatementThrow();
+    void strictColumnsRefuseWrongValues_data();
+    void strictColumnsRefuseWrongValues();
+    void defaultsOfInsert();
+    void textKeyMatchesIntegerKey();
+    void periodFindsLinesWrittenEitherWay();
+    void sumOverNoRowsIsNull();
+    void oneCountRowPerDayAndSection();
+    void transactionRollsBackOnFailure();
+    void savepointSwallowsOnlyItsOwnFailure();
+    void schemaCheck();
+    void initialisationBacksUpAndEmptiesMovements();
+    void deleteServiceRecord();
+    void deleteServiceRecordOfClosedVisitKeepsTotal();
+    void unknownProcedureThrows();
+
+private:
+    static qint64 openVisit(const QString &plate, int sex, double total, int flag = 0);
+};
+
+qint64 TestData::openVisit(const QString &plate, int sex, double total, int flag)
+{
+    Query q(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex)values(:p1,:p2,:p3,:p4)"));
+    q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), total)
+        .bind(QStringLiteral(":p3"), flag).bind(QStringLiteral(":p4"), sex).exec();
+    return q.lastInsertId();
+}
+
+void TestData::placeholders_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("numbered") << "select * from t where a=:p1 and b=:p2" << "select * from t where a=? and b=?"
+                              << QStringList{"p1", "p2"};
+    QTest::newRow("bare and capital") << "update t set a=:p,b=:P3 where c=:p1" << "update t set a=?,b=? where c=?"
+                                      << QStringList{"p", "p3", "p1"};
+    QTest::newRow("glued to values(") << "insert into t(a,b)values(:p1,:P3)" << "insert into t(a,b)values(?,?)"
+                                      << QStringList{"p1", "p3"};
+    QTest::newRow("colon in a literal") << "select '12:30:00' as t, :p1 as x" << "select '12:30:00' as t, ? as x"
+                                        << QStringList{"p1"};
+}
+
+void TestData::placeholders()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, sent);
+    QFETCH(QStringList, names);
+    QStringList got;
+    QCOMPARE(Query::positional(sql, &got), sent);
+    QCOMPARE(got, names);
+}
+
+void TestData::bindsAndReadsRegardlessOfCase()
+{
+    TestDb t;
+    Query ins(QStringLiteral("insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid)values(:p1,:p2,:P3,:p4,:p5,:p6)"));
+    ins.bind(QStringLiteral(":p1"), QString()).bind(QStringLiteral(":p2"), QStringLiteral("12"))
+        .bind(QStringLiteral(":p3"), QStringLiteral("可乐")).bind(QStringLiteral(":P4"), QStringLiteral("3"))
+        .bind(QStringLiteral(":p5"), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)))
+        .bind(QStringLiteral("p6"), 7)
+        .exec();
+    Query q(QStringLiteral("Select * from TBL_DETAIL where KEYID=:p"));
+    q.bind(QStringLiteral(":P"), QStringLiteral("7"));
+    QVERIFY(q.first());
+    QCOMPARE(q.text(QStringLiteral("DOTAIL")), QStringLiteral("可乐"));
+    QCOMPARE(q.number(QStringLiteral("DoMoney")), 3.0);
+    QCOMPARE(q.text(QStringLiteral("dotime")), QStringLiteral("2024-01-31 23:59:59"));
+    QCOMPARE(q.integer(QStringLiteral("flag")), 0);
+    QVERIFY(!q.next());
+}
+
+void TestData::missingParameterAndBadStatementThrow()
+{
+    TestDb t;
+    Query q(QStringLiteral("select * from tbl_lib where cardno=:p1"));
+    QVERIFY_THROWS_EXCEPTION(DbError, q.exec());
+    QVERIFY_THROWS_EXCEPTION(DbError, Query(QStringLiteral("select * from no_such_table")));
+    try {
+        execSql(QStringLiteral("insert into no_such_table values(1)"));
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("no_such_table")), qPrintable(e.text()));
+    }
+}
+
+void TestData::strictColumnsRefuseWrongValues_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("money as digits") << "insert into tbl_lib(cardno,libmoney) values('1','30')" << true;
+    QTest::newRow("money as letters") << "insert into tbl_lib(cardno,libmoney) values('1','3a')" << false;
+    QTest::newRow("section as text digit") << "insert into tbl_lib(cardno,sex) values('1','1')" << true;
+    QTest::newRow("stamp") << "insert into tbl_detail(dotime) values('2024-01-31 08:00:00')" << true;
+    QTest::newRow("stamp with T") << "insert into tbl_detail(dotime) values('2024-01-31T08:00:00')" << false;
+    QTest::newRow("stamp without time") << "insert into tbl_output(OutputsTime) values('2024-01-31')" << false;
+    QTest::newRow("day") << "insert into tbl_mycount(mydate,sex,mycount) values('2024-01-31',0,1)" << true;
+    QTest::newRow("day with time") << "insert into tbl_mycount(mydate,sex,mycount) values('2024-01-31 00:00:00',0,1)"
+                                   << false;
+}
+
+void TestData::strictColumnsRefuseWrongValues()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, ok);
+    TestDb t;
+    bool threw = false;
+    try {
+        execSql(sql);
+    } catch (const DbError &) {
+        threw = true;
+    }
+    QCOMPARE(!threw, ok);
+}
+
+void TestData::defaultsOfInsert()
+{
+    TestDb t;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    const qint64 id = openVisit(QStringLiteral("12"), 0, 5);
+    const QString libtime = TestDb::scalar(QStringLiteral("select libtime from tbl_lib where id=:p1"), {{":p1", id}}).toString();
+    const QDateTime stored = QDateTime::fromString(libtime, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QVERIFY2(stored.isValid(), qPrintable(libtime));
+    QVERIFY(stored >= before && stored <= QDateTime::currentDateTime().addSecs(2));
+
+    execSql(QStringLiteral("insert into tbl_detail(cardno,keyid) values('12',1)"));
+    execSql(QStringLiteral("insert into tbl_lib_js(cardno,KEYID) values('12',1)"));
+    execSql(QStringLiteral("insert into tbl_param(ParamNO,ParamName,ParamPrice,Ifkc) values('3','可乐',3,1)"));
+    QCOMPARE(TestDb::scalar(QStringLiteral("select flag from tbl_detail")).toInt(), 0);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select flag from tbl_lib_js")).toInt(), 0);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select inikc from tbl_param where ParamNO='3'")).toInt(), 0);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select pandiankc from tbl_param where ParamNO='3'")).toInt(), 0);
+}
+
+void TestData::textKeyMatchesIntegerKey()
+{
+    TestDb t;
+    for (int i = 0; i < 5; ++i)
+        openVisit(QString::number(i + 1), 0, 1 + i);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select libmoney from tbl_lib where id=:p1"), {{":p1", "5"}}).toDouble(), 5.0);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select cardno from tbl_lib where id=:p1 and sex=:p2"),
+                            {{":p1", "3"}, {":p2", "0"}}).toString(),
+             QStringLiteral("3"));
+    // A plate bound as a number still finds the plate stored as text.
+    QCOMPARE(TestDb::scalar(QStringLiteral("select id from tbl_lib where cardno=:p1"), {{":p1", 4}}).toInt(), 4);
+}
+
+void TestData::periodFindsLinesWrittenEitherWay()
+{
+    TestDb t;
+    const QDate day(2024, 1, 31);
+    const QList<QVariant> written = {
+        QStringLiteral("2024-01-31 00:00:00"), QDateTime(day, QTime(0, 0, 0)),
+        QDateTime(day, QTime(12, 30, 15)), QStringLiteral("2024-01-31 23:59:59"),
+        QDateTime(day, QTime(23, 59, 59))};
+    for (const QVariant &w : written)
+        TestDb::exec(QStringLiteral("insert into tbl_detail(cardno,domoney,dotime,keyid) values('1',1,:p1,1)"), {{":p1", w}});
+    // Neighbours just outside the day.
+    TestDb::exec(QStringLiteral("insert into tbl_detail(cardno,domoney,dotime,keyid) values('1',100,:p1,1)"),
+                 {{":p1", QDateTime(day.addDays(-1), QTime(23, 59, 59))}});
+    TestDb::exec(QStringLiteral("insert into tbl_detail(cardno,domoney,dotime,keyid) values('1',100,:p1,1)"),
+                 {{":p1", QDateTime(day.addDays(1), QTime(0, 0, 0))}});
+
+    const QString sum = QStringLiteral("Select sum(domoney) as summoney from tbl_detail where  dotime between :p2 and :p3 and flag<>8");
+    QCOMPARE(TestDb::scalar(sum, {{":p2", "2024-01-31 00:00:00"}, {":p3", "2024-01-31 23:59:59"}}).toDouble(), 5.0);
+    QCOMPARE(TestDb::scalar(sum, {{":p2", QDateTime(day, QTime(0, 0))}, {":p3", QDateTime(day, QTime(23, 59, 59))}})
+                 .toDouble(),
+             5.0);
+}
+
+void TestData::sumOverNoRowsIsNull()
+{
+    TestDb t;
+    const QVariant v = TestDb::scalar(QStringLiteral("Select sum(domoney) as billmoney from tbl_detail where keyid=:p1"),
+                                      {{":p1", 42}});
+    QVERIFY(v.isNull());
+}
+
+void TestData::oneCountRowPerDayAndSection()
+{
+    TestDb t;
+    execSql(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,'2024-01-31',0)"));
+    execSql(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,'2024-01-31',1)"));
+    QVERIFY_THROWS_EXCEPTION(DbError, execSql(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,'2024-01-31',0)")));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_mycount")), 2);
+}
+
+void TestData::transactionRollsBackOnFailure()
+{
+    TestDb t;
+    try {
+        Transaction tx;
+        openVisit(QStringLiteral("1"), 0, 5);
+        execSql(QStringLiteral("insert into tbl_lib(cardno,libmoney) values('2','x')"));
+        tx.commit();
+        QFAIL("no error");
+    } catch (const DbError &) {
+    }
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 0);
+    QCOMPARE(Transaction::depth(), 0);
+    {
+        Transaction tx;
+        openVisit(QStringLiteral("1"), 0, 5);
+        tx.commit();
+    }
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+}
+
+void TestData::savepointSwallowsOnlyItsOwnFailure()
+{
+    TestDb t;
+    {
+        Transaction tx;
+        openVisit(QStringLiteral("1"), 0, 5);
+        const bool ok = ignoringFailure([] {
+            execSql(QStringLiteral("insert into tbl_output(ParamID,Outputs,OutputsTime) values(1,1,'2024-01-31 10:00:00')"));
+            execSql(QStringLiteral("update tbl_param set inikc='many' where id=1"));
+        });
+        QVERIFY(!ok);
+        QVERIFY(ignoringFailure([] { execSql(QStringLiteral("update tbl_param set inikc=inikc-1 where id=1")); }));
+        tx.commit();
+    }
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_output")), 0);  // undone with its savepoint
+    QCOMPARE(TestDb::scalar(QStringLiteral("select inikc from tbl_param where id=1")).toInt(), -1);
+}
+
+void TestData::schemaCheck()
+{
+    TestDb t;
+    QCOMPARE(schema::tableNames().size(), 14);
+    QCOMPARE(schema::problems(), QStringList());
+    execSql(QStringLiteral("drop index ix_detail_keyid"));
+    execSql(QStringLiteral("drop table tbl_qx"));
+    const QStringList p = schema::problems();
+    QVERIFY(p.contains(QStringLiteral("missing index ix_detail_keyid")));
+    QVERIFY(p.contains(QStringLiteral("missing table tbl_qx")));
+}
+
+void TestData::initialisationBacksUpAndEmptiesMovements()
+{
+    TestDb t;
+    Clock::pin(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    const qint64 v = openVisit(QStringLiteral("12"), 0, 5);
+    TestDb::exec(QStringLiteral("insert into tbl_detail(cardno,domoney,dotime,keyid) values('12',5,'2026-03-04 05:00:00',:p1)"), {{":p1", v}});
+    execSql(QStringLiteral("insert into tbl_js(jsno,jsname,remark) values('8','李娜','')"));
+    execSql(QStringLiteral("insert into tbl_card(cardno,cardmoney,cardstate) values('100001',50,0)"));
+    execSql(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,'2026-03-04',0)"));
+
+    procedures::call(QStringLiteral("sp_qrtepa_setlibini;1"));
+
+    for (const char *table : {"tbl_lib", "tbl_detail", "tbl_detail_back", "tbl_detail_hz", "tbl_lib_js",
+                              "tbl_cardlib", "tbl_mycount", "tbl_input", "tbl_output"})
+        QCOMPARE(TestDb::count(QLatin1String(table)), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_js")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_qx")), 1);
+
+    // The backup lies beside the file, marked, and holds what was there.
+    const QString bak = QDir(t.dir()).filePath(QStringLiteral("tepa-20260304-050607.bak"));
+    QCOMPARE(procedures::lastBackup(), bak);
+    QVERIFY(QFile::exists(bak));
+    QFile f(bak);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(16), filemark::marker());
+    f.close();
+    db::close();
+    QVERIFY(db::openFile(bak).isEmpty());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_detail")), 1);
+}
+
+void TestData::deleteServiceRecord()
+{
+    TestDb t;
+    const qint64 v = openVisit(QStringLiteral("12"), 0, 5 + 30 + 30);
+    const qint64 other = openVisit(QStringLiteral("12"), 1, 30);
+    // Two equal services of technician 8 on the same visit, one on another visit.
+    for (const char *time : {"2026-03-04 10:00:00", "2026-03-04 11:00:00"}) {
+        TestDb::exec(QStringLiteral("insert into tbl_lib_js(jsno,cardno,domoney,dotime,flagdata,KEYID) values('8','12',30,:p1,'20260304',:p2)"),
+                     {{":p1", time}, {":p2", v}});
+        TestDb::exec(QStringLiteral("insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid) values('8','12','服务费',30,:p1,:p2)"),
+                     {{":p1", time}, {":p2", v}});
+        TestDb::exec(QStringLiteral("insert into tbl_detail_back(jsno,cardno,dotail,domoney,dotime,keyid) values('8','12','服务费',30,:p1,:p2)"),
+                     {{":p1", time}, {":p2", v}});
+    }
+    TestDb::exec(QStringLiteral("insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid) values('','12','浴资',5,'2026-03-04 09:00:00',:p2)"),
+                 {{":p2", v}});
+    TestDb::exec(QStringLiteral("insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid) values('8','12','服务费',30,'2026-03-04 11:00:00',:p2)"),
+                 {{":p2", other}});
+    const qint64 second = TestDb::scalar(QStringLiteral("select max(ID) from tbl_lib_js")).toLongLong();
+
+    procedures::call(QStringLiteral("sp_qrtepa_deletelibJS;1"), {{"@id", second}, {"@keyid", v}});
+
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib_js")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib_js"), QStringLiteral("dotime='2026-03-04 10:00:00'")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_detail"), QStringLiteral("keyid=%1").arg(v)), 2);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_detail"), QStringLiteral("keyid=%1 and dotime='2026-03-04 11:00:00'").arg(v)), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_detail"), QStringLiteral("keyid=%1").arg(other)), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_detail_back")), 1);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select libmoney from tbl_lib where id=:p1"), {{":p1", v}}).toDouble(), 35.0);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select libmoney from tbl_lib where id=:p1"), {{":p1", other}}).toDouble(), 30.0);
+}
+
+void TestData::deleteServiceRecordOfClosedVisitKeepsTotal()
+{
+    TestDb t;
+    const qint64 v = openVisit(QStringLiteral("7"), 0, 30, 1);
+    TestDb::exec(QStringLiteral("insert into tbl_lib_js(jsno,cardno,domoney,dotime,flagdata,KEYID,flag) values('8','7',30,'2026-03-04 10:00:00','20260304',:p1,1)"),
+                 {{":p1", v}});
+    TestDb::exec(QStringLiteral("insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid,flag) values('8','7','服务费',30,'2026-03-04 10:00:00',:p1,1)"),
+                 {{":p1", v}});
+    const qint64 id = TestDb::scalar(QStringLiteral("select ID from tbl_lib_js")).toLongLong();
+    procedures::call(QStringLiteral("sp_qrtepa_deletelibJS;1"), {{"@id", id}, {"@keyid", v}});
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib_js")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_detail")), 0);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select libmoney from tbl_lib")).toDouble(), 30.0);
+}
+
+void TestData::unknownProcedureThrows()
+{
+    TestDb t;
+    QVERIFY_THROWS_EXCEPTION(DbError, procedures::call(QStringLiteral("sp_nothing;1")));
+    QVERIFY_THROWS_EXCEPTION(DbError, procedures::call(QStringLiteral("sp_qrtepa_deletelibJS;1"), {{"@id", 1}}));
+}
+
+QTEST_GUILESS_MAIN(TestData)
+#include "test_data.moc"
