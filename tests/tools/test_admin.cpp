@@ -1,0 +1,214 @@
+// calderis-admin, run as the real executable on temporary directories.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "data/database.h"
+#include "data/filemark.h"
+#include "data/query.h"
+#include "tests/support/testdb.h"
+
+namespace {
+
+struct Run {
+    int code;
+    QString out;
+    QString err;
+};
+
+Run admin(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(CALDERIS_ADMIN), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray whole(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestAdmin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { db::close(); }
+
+    void initMakesAMarkedDatabase();
+    void initRefusesAnExistingFile();
+    void demoFillsEveryWindow();
+    void addCards();
+    void addCardsRefusesExistingNumbersWholly();
+    void addCardsFollowsTheConfiguredLength();
+    void backupIsMarkedAndOpens();
+    void checkFindsProblems();
+    void badArguments_data();
+    void badArguments();
+};
+
+void TestAdmin::initMakesAMarkedDatabase()
+{
+    QTemporaryDir dir;
+    const Run r = admin({QStringLiteral("init"), dir.path()});
+    QCOMPARE(r.code, 0);
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("tepa.dll"));
+    QCOMPARE(whole(path).left(16), filemark::marker());
+    QVERIFY(db::openFile(path).isEmpty());
+    QCOMPARE(TestDb::scalar(QStringLiteral("select password from tbl_qx")).toString(), QStringLiteral("531864"));
+    Query item(QStringLiteral("Select * from tbl_param where paramno=:p"));
+    item.bind(QStringLiteral(":p"), QStringLiteral("5xz"));
+    QVERIFY(item.first());
+    QCOMPARE(item.text(QStringLiteral("ParamName")), QStringLiteral("浴资"));
+    QCOMPARE(item.number(QStringLiteral("ParamPrice")), 5.0);
+    QCOMPARE(item.integer(QStringLiteral("Ifkc")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 0);
+}
+
+void TestAdmin::initRefusesAnExistingFile()
+{
+    QTemporaryDir dir;
+    QCOMPARE(admin({QStringLiteral("init"), dir.path()}).code, 0);
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("tepa.dll"));
+    const QByteArray before = whole(path);
+    for (const char *cmd : {"init", "demo"}) {
+        const Run r = admin({QLatin1String(cmd), dir.path()});
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(QStringLiteral("exists")), qPrintable(r.err));
+    }
+    QCOMPARE(whole(path), before);
+}
+
+void TestAdmin::demoFillsEveryWindow()
+{
+    QTemporaryDir dir;
+    QCOMPARE(admin({QStringLiteral("demo"), dir.path()}).code, 0);
+    QVERIFY(db::openFile(QDir(dir.path()).filePath(QStringLiteral("tepa.dll"))).isEmpty());
+    QVERIFY(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("Ifkc=1")) >= 2);
+    QVERIFY(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("Ifkc=0")) >= 2);
+    QVERIFY(TestDb::count(QStringLiteral("tbl_service")) >= 2);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_js")), 5);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 20);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select min(cardno) from tbl_card")).toString(), QStringLiteral("100001"));
+    QCOMPARE(TestDb::scalar(QStringLiteral("select max(cardno) from tbl_card")).toString(), QStringLiteral("100020"));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card"), QStringLiteral("cardmoney>0 and cardstate=0")), 20);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 0);
+}
+
+void TestAdmin::addCards()
+{
+    QTemporaryDir dir;
+    QCOMPARE(admin({QStringLiteral("init"), dir.path()}).code, 0);
+    QCOMPARE(admin({QStringLiteral("add-cards"), dir.path(), QStringLiteral("200001"), QStringLiteral("3"),
+                    QStringLiteral("150")})
+                 .code,
+             0);
+    QCOMPARE(admin({QStringLiteral("add-cards"), dir.path(), QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("0")})
+                 .code,
+             0);
+    QVERIFY(db::openFile(QDir(dir.path()).filePath(QStringLiteral("tepa.dll"))).isEmpty());
+    Query q(QStringLiteral("select cardno, cardmoney, cardstate from tbl_card order by cardno"));
+    QStringList got;
+    while (q.next())
+        got << q.text(QStringLiteral("cardno")) + u'/' + QString::number(q.number(QStringLiteral("cardmoney"))) + u'/' +
+                   q.text(QStringLiteral("cardstate"));
+    QCOMPARE(got, (QStringList{"000007/0/0", "000008/0/0", "200001/150/0", "200002/150/0", "200003/150/0"}));
+}
+
+void TestAdmin::addCardsRefusesExistingNumbersWholly()
+{
+    QTemporaryDir dir;
+    QCOMPARE(admin({QStringLiteral("demo"), dir.path()}).code, 0);
+    const Run r = admin({QStringLiteral("add-cards"), dir.path(), QStringLiteral("100018"), QStringLiteral("5"),
+                         QStringLiteral("50")});
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.err.contains(QStringLiteral("100018")), qPrintable(r.err));
+    QVERIFY(db::openFile(QDir(dir.path()).filePath(QStringLiteral("tepa.dll"))).isEmpty());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 20);
+}
+
+void TestAdmin::addCardsFollowsTheConfiguredLength()
+{
+    QTemporaryDir dir;
+    QFile ini(QDir(dir.path()).filePath(QStringLiteral("tepa.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Station]\nCardNoLength=8\n");
+    ini.close();
+    QCOMPARE(admin({QStringLiteral("init"), dir.path()}).code, 0);
+    QCOMPARE(admin({QStringLiteral("add-cards"), dir.path(), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("9")})
+                 .code,
+             0);
+    QVERIFY(admin({QStringLiteral("add-cards"), dir.path(), QStringLiteral("99999999"), QStringLiteral("2"),
+                   QStringLiteral("9")})
+                .code != 0);
+    QVERIFY(db::openFile(QDir(dir.path()).filePath(QStringLiteral("tepa.dll"))).isEmpty());
+    QCOMPARE(TestDb::scalar(QStringLiteral("select group_concat(cardno) from tbl_card")).toString(),
+             QStringLiteral("00000005"));
+}
+
+void TestAdmin::backupIsMarkedAndOpens()
+{
+    QTemporaryDir dir, other;
+    QCOMPARE(admin({QStringLiteral("demo"), dir.path()}).code, 0);
+    const QString bak = other.filePath(QStringLiteral("copy.bak"));
+    QCOMPARE(admin({QStringLiteral("backup"), dir.path(), bak}).code, 0);
+    QCOMPARE(whole(bak).left(16), filemark::marker());
+    QVERIFY(admin({QStringLiteral("backup"), dir.path(), bak}).code != 0);  // never overwrites
+    QVERIFY(db::openFile(bak).isEmpty());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 20);
+}
+
+void TestAdmin::checkFindsProblems()
+{
+    QTemporaryDir dir;
+    QCOMPARE(admin({QStringLiteral("demo"), dir.path()}).code, 0);
+    Run r = admin({QStringLiteral("check"), dir.path()});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains(QStringLiteral("ok")));
+    QVERIFY(db::openFile(QDir(dir.path()).filePath(QStringLiteral("tepa.dll"))).isEmpty());
+    execSql(QStringLiteral("drop table tbl_cardlib"));
+    db::close();
+    r = admin({QStringLiteral("check"), dir.path()});
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.out.contains(QStringLiteral("missing table tbl_cardlib")), qPrintable(r.out));
+    QTemporaryDir empty;
+    QVERIFY(admin({QStringLiteral("check"), empty.path()}).code != 0);
+}
+
+void TestAdmin::badArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"frobnicate", "."};
+    QTest::newRow("init without dir") << QStringList{"init"};
+    QTest::newRow("init into a missing dir") << QStringList{"init", "/nonexistent/dir"};
+    QTest::newRow("add-cards short") << QStringList{"add-cards", "DIR", "100001", "3"};
+    QTest::newRow("add-cards letters") << QStringList{"add-cards", "DIR", "10a001", "3", "50"};
+    QTest::newRow("add-cards zero count") << QStringList{"add-cards", "DIR", "100001", "0", "50"};
+    QTest::newRow("add-cards negative balance") << QStringList{"add-cards", "DIR", "100001", "2", "-5"};
+    QTest::newRow("backup without file") << QStringList{"backup", "DIR"};
+}
+
+void TestAdmin::badArguments()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QCOMPARE(admin({QStringLiteral("init"), dir.path()}).code, 0);
+    const QByteArray before = whole(QDir(dir.path()).filePath(QStringLiteral("tepa.dll")));
+    args.replaceInStrings(QStringLiteral("DIR"), dir.path());
+    const Run r = admin(args);
+    QVERIFY(r.code != 0);
+    QVERIFY(!r.err.isEmpty());
+    QCOMPARE(whole(QDir(dir.path()).filePath(QStringLiteral("tepa.dll"))), before);
+}
+
+QTEST_GUILESS_MAIN(TestAdmin)
+#include "test_admin.moc"
