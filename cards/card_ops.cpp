@@ -1,0 +1,121 @@
+#include "cards/card_ops.h"
+
+#include "data/format.h"
+#include "data/query.h"
+
+namespace cards {
+
+namespace {
+
+// The stored value as it converts to text: a balance of 100 reads "100",
+// 12.5 reads "12.5"; NULL reads "".
+QString storedText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double)
+        return fmt::general(v.toDouble());
+    return v.toString();
+}
+
+// A stored amount as a number for the "0.00" display; one that is not a
+// number (NULL, or text) stops the load like a failed statement.
+double amountOf(const QVariant &v)
+{
+    bool ok = false;
+    const double d = v.isNull() ? 0.0 : v.toString().toDouble(&ok);
+    if (!ok)
+        throw DbError(QStringLiteral("'%1' 不是有效的金额").arg(storedText(v)));
+    return d;
+}
+
+}  // namespace
+
+bool isValid(const QString &cardNo)
+{
+    Query q(QStringLiteral("Select * from tbl_card where cardno=:p and cardstate=0"));
+    q.bind(QStringLiteral(":p"), cardNo);
+    return q.first();
+}
+
+std::optional<Card> find(const QString &cardNo)
+{
+    Query q(QStringLiteral("Select * from tbl_card where cardno=:p"));
+    q.bind(QStringLiteral(":p"), cardNo);
+    if (!q.first())
+        return std::nullopt;
+    Card c;
+    c.cardno = q.text(QStringLiteral("cardno"));
+    c.name = q.text(QStringLiteral("havename"));
+    c.mobile = q.text(QStringLiteral("havemobile"));
+    c.money = storedText(q.value(QStringLiteral("Cardmoney")));
+    c.state = int(q.integer(QStringLiteral("cardstate")));
+    return c;
+}
+
+bool topUp(const QString &cardNo, const QString &amount, const QString &name, const QString &mobile)
+{
+    const bool haveName = !name.trimmed().isEmpty();
+    const bool haveMobile = !mobile.trimmed().isEmpty();
+    QString sql;
+    if (haveName && haveMobile)
+        sql = QStringLiteral("update tbl_card set cardmoney=:p1 ,havename=:p2,havemobile=:p3 where cardno=:p");
+    else if (haveName)
+        sql = QStringLiteral("update tbl_card set cardmoney=:p1 ,havename=:p2 where cardno=:p");
+    else if (haveMobile)
+        sql = QStringLiteral("update tbl_card set cardmoney=:p1 ,havemobile=:p3 where cardno=:p");
+    else
+        sql = QStringLiteral("update tbl_card set cardmoney=:p1  where cardno=:p");
+    Query q(sql);
+    q.bind(QStringLiteral(":p1"), amount.trimmed())
+        .bind(QStringLiteral(":p2"), name.trimmed())
+        .bind(QStringLiteral(":p3"), mobile.trimmed())
+        .bind(QStringLiteral(":p"), cardNo.trimmed())
+        .exec();
+    return q.rowsAffected() > 0;
+}
+
+void reportLost(const QString &cardNo)
+{
+    Query q(QStringLiteral("update tbl_card set cardstate=1 where cardno=:p"));
+    q.bind(QStringLiteral(":p"), cardNo).exec();
+}
+
+int count()
+{
+    Query q(QStringLiteral("select count(*) as mynum from tbl_card where havemobile<>:p1"));
+    q.bind(QStringLiteral(":p1"), ReservedMobileNo);
+    return q.first() ? int(q.integer(QStringLiteral("mynum"))) : 0;
+}
+
+QList<ListRow> listRows(bool allCards, const QString &cardNo, bool withPayments)
+{
+    Query q(allCards ? QStringLiteral("Select * from tbl_card where havemobile<>:p1")
+                     : QStringLiteral("Select * from tbl_card where cardno=:p1"));
+    q.bind(QStringLiteral(":p1"), allCards ? ReservedMobileNo : cardNo);
+    // One prepared statement for the payments, run again for every card.
+    std::optional<Query> pay;
+    if (withPayments)
+        pay.emplace(QStringLiteral("Select * from tbl_Cardlib where card=:p"));
+
+    QList<ListRow> rows;
+    while (q.next()) {
+        const QString no = q.text(QStringLiteral("Cardno"));
+        rows.append({q.text(QStringLiteral("ID")), no, q.text(QStringLiteral("HaveName")),
+                     q.text(QStringLiteral("HaveMobile")),
+                     QStringLiteral("￥") + fmt::money(amountOf(q.value(QStringLiteral("CardMoney")))),
+                     QStringLiteral("0")});
+        if (!pay)
+            continue;
+        pay->bind(QStringLiteral(":p"), no).exec();
+        while (pay->next()) {
+            rows.append({QStringLiteral(" -"), QStringLiteral("   号牌 ") + pay->text(QStringLiteral("Cardno")),
+                         pay->text(QStringLiteral("dotail")),
+                         QStringLiteral("￥") + fmt::money(amountOf(pay->value(QStringLiteral("domoney")))),
+                         pay->text(QStringLiteral("dotime")), QStringLiteral("1")});
+        }
+    }
+    return rows;
+}
+
+}  // namespace cards

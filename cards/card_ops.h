@@ -1,0 +1,61 @@
+#pragma once
+// Membership cards in tbl_card and their payment records in tbl_cardlib:
+// the lookups, top-up and loss report of the card window and the rows of the
+// card list. Every function runs its statements on the shared connection and
+// throws DbError when the database refuses one.
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace cards {
+
+// The mobile number carried by the cards the house keeps for its own use;
+// they stay out of the all-cards list and its count.
+inline const QString ReservedMobileNo = QStringLiteral("00000000000");
+
+// A card as the windows show it. The balance is the stored value as it
+// converts to text (100 -> "100", 12.5 -> "12.5"), empty when NULL.
+struct Card {
+    QString cardno;
+    QString name;
+    QString mobile;
+    QString money;
+    int state = 0;  // 0 valid, 1 reported lost
+};
+
+// True when the card exists and is not reported lost.
+bool isValid(const QString &cardNo);
+
+// The card with this number (the first one), whatever its state.
+std::optional<Card> find(const QString &cardNo);
+
+// Sets the balance to AMOUNT (it replaces the balance, it is not added to
+// it), and the name and mobile where they are given (an empty one keeps the
+// stored value). One statement: it lands whole or not at all. Returns false
+// when no card has that number; throws DbError when the database refuses it
+// (for example an amount that is not a number).
+bool topUp(const QString &cardNo, const QString &amount, const QString &name, const QString &mobile);
+
+// Marks the card lost (cardstate 1). Throws DbError on failure.
+void reportLost(const QString &cardNo);
+
+// Number of cards whose mobile differs from ReservedMobileNo (a NULL mobile
+// is not counted, an empty one is).
+int count();
+
+// One row of the card list: the six columns 编号, 贵宾卡号, 贵宾姓名,
+// 贵宾手机号码, 余额, 标识. The marker (last column) is "0" for a card row,
+// "1" for a payment row under its card.
+using ListRow = std::array<QString, 6>;
+enum ListColumn { ColId = 0, ColCardNo, ColName, ColMobile, ColMoney, ColMarker };
+
+// The card rows of all cards (ALLCARDS, mobile other than ReservedMobileNo)
+// or of the card CARDNO, in the order the database returns them; with
+// WITHPAYMENTS each card row is followed by that card's payment rows. A
+// balance or payment amount that is not a number stops the load with an
+// error.
+QList<ListRow> listRows(bool allCards, const QString &cardNo, bool withPayments);
+
+}  // namespace cards
