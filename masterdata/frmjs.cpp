@@ -1,0 +1,232 @@
+#include "masterdata/frmjs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "masterdata/mdwidgets.h"
+#include "masterdata/technician_ops.h"
+#include "ui/msgbox.h"
+
+namespace {
+const QString kTitle = QStringLiteral("系统提示");
+int box(const QString &text, int flags) { return Msg::box(text, kTitle, flags); }
+}  // namespace
+
+TFrmJS::TFrmJS(QWidget *parent) : TFrmMidShell(parent)
+{
+    setObjectName(QStringLiteral("FrmJS"));
+    Label1 = labCaption;
+    setCaption(QStringLiteral("技 师 维 护"));
+
+    QWidget *c = panClient;
+    ListView1 = md::reportList(c, QStringLiteral("ListView1"),
+                               {{QStringLiteral("序号"), 0},
+                                {QStringLiteral("技师编号"), 120},
+                                {QStringLiteral("技师姓名"), 150},
+                                {QStringLiteral("备注"), 230}});
+    edtno = md::edit(c, QStringLiteral("edtno"));
+    edtname = md::edit(c, QStringLiteral("edtname"));
+    edtmemo = md::edit(c, QStringLiteral("edtmemo"));
+    edtmemo->setEchoMode(QLineEdit::Password);
+    btnadd = md::button(c, QStringLiteral("btnadd"), QStringLiteral("添加"));
+    btnedit = md::button(c, QStringLiteral("btnedit"), QStringLiteral("编辑"));
+    Button2 = md::button(c, QStringLiteral("Button2"), QStringLiteral("删除"));
+    btncancel = md::button(c, QStringLiteral("btncancel"), QStringLiteral("取消"));
+    btnsave = md::button(c, QStringLiteral("btnsave"), QStringLiteral("保存"));
+    btnexit = md::button(c, QStringLiteral("btnexit"), QStringLiteral("退出"));
+
+    auto *form = new QGridLayout;
+    form->addWidget(md::label(c, QStringLiteral("技师编号")), 0, 0);
+    form->addWidget(edtno, 0, 1);
+    form->addWidget(md::label(c, QStringLiteral("技师姓名")), 0, 2);
+    form->addWidget(edtname, 0, 3);
+    form->addWidget(md::label(c, QStringLiteral("密   码")), 1, 0);
+    form->addWidget(edtmemo, 1, 1);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton *b : {btnadd, btnedit, Button2, btncancel, btnsave, btnexit})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+
+    auto *lay = new QVBoxLayout(c);
+    lay->addWidget(ListView1, 1);
+    lay->addLayout(form);
+    lay->addLayout(buttons);
+    resize(560, 460);
+
+    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFrmJS::ListView1Change);
+    connect(btnadd, &QPushButton::clicked, this, &TFrmJS::btnaddClick);
+    connect(btnedit, &QPushButton::clicked, this, &TFrmJS::btneditClick);
+    connect(btncancel, &QPushButton::clicked, this, &TFrmJS::btncancelClick);
+    connect(btnsave, &QPushButton::clicked, this, &TFrmJS::btnsaveClick);
+    connect(Button2, &QPushButton::clicked, this, &TFrmJS::Button2Click);
+    connect(btnexit, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TFrmJS::showEvent(QShowEvent *e)
+{
+    TFrmMidShell::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TFrmJS::FormShow()
+{
+    LoadTechnicians();
+    ClearFields();
+    LockFields();
+    IsEditing = false;
+    m_editId.clear();
+}
+
+void TFrmJS::LoadTechnicians()
+{
+    const QList<technicians::Technician> all = technicians::all();
+    const QSignalBlocker block(ListView1->selectionModel());
+    ListView1->clear();
+    for (const technicians::Technician &t : all)
+        new QTreeWidgetItem(ListView1, {t.id, t.no, t.name, placeholder()});
+}
+
+void TFrmJS::ClearFields()
+{
+    edtno->clear();
+    edtname->clear();
+    edtmemo->clear();
+}
+
+void TFrmJS::LockFields()
+{
+    for (QLineEdit *e : {edtno, edtname, edtmemo})
+        e->setReadOnly(true);
+    btnedit->setEnabled(false);
+    btncancel->setEnabled(false);
+    btnsave->setEnabled(false);
+    btnadd->setEnabled(true);
+}
+
+void TFrmJS::UnlockFields()
+{
+    for (QLineEdit *e : {edtno, edtname, edtmemo})
+        e->setReadOnly(false);
+}
+
+void TFrmJS::fillFields(QTreeWidgetItem *row)
+{
+    edtno->setText(row->text(1));
+    edtname->setText(row->text(2));
+    edtmemo->setText(row->text(3));
+}
+
+// What losing the selection does: also used when the selected row is gone.
+void TFrmJS::rowGone()
+{
+    btncancel->setEnabled(false);
+    btnsave->setEnabled(false);
+    btnedit->setEnabled(false);
+    ClearFields();
+    Button2->setEnabled(false);
+}
+
+void TFrmJS::ListView1Change(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    if (!deselected.isEmpty())
+        rowGone();
+    QTreeWidgetItem *row = md::rowIn(ListView1, selected);
+    if (!row)
+        return;
+    fillFields(row);
+    btnedit->setEnabled(true);
+    for (QLineEdit *e : {edtno, edtname, edtmemo})
+        e->setReadOnly(true);
+    Button2->setEnabled(true);
+}
+
+void TFrmJS::btnaddClick()
+{
+    UnlockFields();
+    ClearFields();
+    btnsave->setEnabled(true);
+    btncancel->setEnabled(true);
+    btnadd->setEnabled(false);
+}
+
+void TFrmJS::btneditClick()
+{
+    IsEditing = true;
+    QTreeWidgetItem *row = md::selectedRow(ListView1);
+    m_editId = row ? row->text(0) : QString();
+    btncancel->setEnabled(true);
+    btnsave->setEnabled(true);
+    btnadd->setEnabled(false);
+    UnlockFields();
+}
+
+void TFrmJS::btncancelClick()
+{
+    IsEditing = false;
+    LockFields();
+    btnedit->setEnabled(false);
+    btncancel->setEnabled(false);
+    btnsave->setEnabled(false);
+    btnadd->setEnabled(true);
+    if (QTreeWidgetItem *row = md::selectedRow(ListView1))
+        fillFields(row);
+    else
+        ClearFields();
+}
+
+void TFrmJS::btnsaveClick()
+{
+    LockFields();
+    if (IsEditing)
+        UpdateTechnician();
+    else
+        AddTechnician();
+    IsEditing = false;
+    LoadTechnicians();
+}
+
+void TFrmJS::AddTechnician()
+{
+    if (!technicians::addTechnician(edtno->text(), edtname->text(), edtmemo->text())) {
+        box(QStringLiteral("此技师编号已经存在,请重新添加!"), Msg::Warning);
+        return;
+    }
+    box(QStringLiteral("技师成功添加！"), Msg::Information);
+}
+
+void TFrmJS::UpdateTechnician()
+{
+    if (m_editId.isEmpty())
+        return;
+    // The placeholder left as it was shown keeps the stored password; only a
+    // retyped one replaces it.
+    std::optional<QString> password;
+    if (edtmemo->isModified() || edtmemo->text() != placeholder())
+        password = edtmemo->text();
+    if (!technicians::updateTechnician(m_editId, edtno->text(), edtname->text(), password)) {
+        box(QStringLiteral("此技师编号已经存在,请重新添加!"), Msg::Warning);
+        return;
+    }
+    box(QStringLiteral("技师信息编辑成功！"), Msg::Information);
+}
+
+void TFrmJS::Button2Click()
+{
+    QTreeWidgetItem *row = md::selectedRow(ListView1);
+    if (!row)
+        return;
+    if (box(QStringLiteral("确定要删除吗？"), Msg::Question) != Msg::Yes)
+        return;
+    technicians::deleteTechnician(row->text(0));
+    box(QStringLiteral("删除成功!"), Msg::Information);
+    LoadTechnicians();
+    rowGone();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Technicians: list, add, edit and delete.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "ui/frmshell.h"
+
+class TFrmJS : public TFrmMidShell {
+    Q_OBJECT
+public:
+    explicit TFrmJS(QWidget *parent = nullptr);
+
+    QLabel *Label1 = nullptr;  // the title band's caption
+    QTreeWidget *ListView1 = nullptr;
+    QLineEdit *edtno = nullptr;
+    QLineEdit *edtname = nullptr;
+    QLineEdit *edtmemo = nullptr;  // the password, masked
+    QPushButton *btnadd = nullptr;
+    QPushButton *btnedit = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *btncancel = nullptr;
+    QPushButton *btnsave = nullptr;
+    QPushButton *btnexit = nullptr;
+
+    // True while editing the selected technician, false while adding one.
+    bool IsEditing = false;
+
+    // Shown in place of the stored password.
+    static QString placeholder() { return QStringLiteral("***"); }
+
+public slots:
+    void FormShow();
+    void LoadTechnicians();
+    void ClearFields();
+    void LockFields();
+    void UnlockFields();
+
+    void ListView1Change(const QItemSelection &selected, const QItemSelection &deselected);
+    void btnaddClick();
+    void btneditClick();
+    void btncancelClick();
+    void btnsaveClick();
+    void AddTechnician();
+    void UpdateTechnician();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void fillFields(QTreeWidgetItem *row);
+    void rowGone();
+
+    QString m_editId;  // ID of the technician 编辑 was pressed for
+};

@@ -1,0 +1,72 @@
+#include "masterdata/mdwidgets.h"
+
+#include <QHeaderView>
+#include <QPalette>
+
+namespace md {
+
+QTreeWidget *reportList(QWidget *parent, const QString &name, const QList<QPair<QString, int>> &columns)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->header()->setStretchLastSection(false);
+    QStringList labels;
+    for (const auto &c : columns)
+        labels << c.first;
+    list->setHeaderLabels(labels);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).second == 0)
+            list->setColumnHidden(i, true);
+        else
+            list->setColumnWidth(i, columns.at(i).second);
+    }
+    QPalette p = list->palette();
+    p.setColor(QPalette::Base, Qt::black);
+    p.setColor(QPalette::AlternateBase, Qt::black);
+    p.setColor(QPalette::Text, QColor(0, 255, 0));
+    list->setPalette(p);
+    return list;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *edit(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QLabel *label(QWidget *parent, const QString &text) { return new QLabel(text, parent); }
+
+QTreeWidgetItem *selectedRow(const QTreeWidget *list)
+{
+    const QList<QTreeWidgetItem *> rows = list->selectedItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+QTreeWidgetItem *rowIn(const QTreeWidget *list, const QItemSelection &sel)
+{
+    const QModelIndexList idx = sel.indexes();
+    return idx.isEmpty() ? nullptr : list->topLevelItem(idx.first().row());
+}
+
+void selectRow(QTreeWidget *list, int row)
+{
+    list->setCurrentItem(list->topLevelItem(row));
+}
+
+}  // namespace md
