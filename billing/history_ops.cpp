@@ -1,0 +1,75 @@
+#include "billing/history_ops.h"
+
+#include "data/clock.h"
+#include "data/format.h"
+#include "data/query.h"
+
+namespace {
+
+VisitLine lineOf(const Query &q, bool merged)
+{
+    VisitLine l;
+    l.id = q.integer(QStringLiteral("ID"));
+    l.plate = q.text(QStringLiteral("cardno"));
+    l.item = q.text(QStringLiteral("dotail"));
+    l.amount = q.number(QStringLiteral("domoney"));
+    l.technician = q.text(QStringLiteral("jsname"));
+    l.time = q.text(QStringLiteral("dotime"));
+    l.merged = merged;
+    return l;
+}
+
+}  // namespace
+
+bool IsMergedAway(qint64 visitId)
+{
+    Query q(QStringLiteral("Select * from tbl_detail_hz where keyid=:p1"));
+    q.bind(QStringLiteral(":p1"), visitId);
+    return q.first();
+}
+
+QList<SettledVisit> LoadSettledVisits()
+{
+    const QDateTime now = Clock::now();
+    Query q(QStringLiteral("Select * from tbl_lib where libtime between :p1 and :p2 and libflag=1 order by gotime desc "));
+    q.bind(QStringLiteral(":p1"), QDateTime(now.date(), QTime(0, 0, 0)))
+        .bind(QStringLiteral(":p2"), now);
+    QList<SettledVisit> out;
+    while (q.next()) {
+        const qint64 id = q.integer(QStringLiteral("ID"));
+        if (IsMergedAway(id))
+            continue;
+        SettledVisit v;
+        v.id = id;
+        v.plate = q.text(QStringLiteral("Cardno"));
+        v.amount = q.number(QStringLiteral("libmoney"));
+        v.opened = q.text(QStringLiteral("libtime"));
+        v.sex = int(q.integer(QStringLiteral("sex")));
+        out.append(v);
+    }
+    return out;
+}
+
+QList<VisitLine> LoadSettledLines(const QString &plate, qint64 visitId)
+{
+    const QDateTime now = Clock::now();
+    const QString from = fmt::day(now.date()) + QStringLiteral(" 00:00:00");
+    const QString to = fmt::stamp(now);
+
+    QList<VisitLine> out;
+    Query own(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail a left join tbl_js b on a.jsno=b.jsno "
+                             "where a.cardno=:p1 and a.keyid=:p2 and a.flag=1 and a.dotime between :p3 and :p4 "
+                             "order by a.dotime desc"));
+    own.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), visitId)
+        .bind(QStringLiteral(":p3"), from).bind(QStringLiteral(":p4"), to);
+    while (own.next())
+        out.append(lineOf(own, false));
+
+    // Merged lines hang on the absorbing visit's key, whatever its own lines are.
+    Query merged(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail_hz a left join tbl_js b on a.jsno=b.jsno "
+                                "where a.hztail=:p1 and a.dotime between :p2 and :p3 order by a.dotime desc"));
+    merged.bind(QStringLiteral(":p1"), visitId).bind(QStringLiteral(":p2"), from).bind(QStringLiteral(":p3"), to);
+    while (merged.next())
+        out.append(lineOf(merged, true));
+    return out;
+}

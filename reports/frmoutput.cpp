@@ -1,0 +1,163 @@
+#include "reports/frmoutput.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "data/clock.h"
+#include "data/settings.h"
+#include "reports/reportlook.h"
+#include "reports/stockout_ops.h"
+
+using namespace reportlook;
+
+namespace {
+const QString kDitto = QStringLiteral("\"");
+}
+
+TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
+{
+    setCaption(QStringLiteral("商品出库查询"));
+
+    ComboBox1 = new QComboBox(panClient);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(false);
+    ComboBox1->setMinimumWidth(110);
+    Edit1 = new QLineEdit(panClient);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFrame(false);
+    Edit1->setReadOnly(true);
+    Edit1->setPlaceholderText(QStringLiteral("..商品名称"));
+    Edit1->setStyleSheet(QStringLiteral("QLineEdit { color: #000080; background: #c0c0c0; font-weight: bold; }"));
+    const QDate today = Clock::today();
+    dtpbegin = new QDateEdit(today.addDays(-1), panClient);
+    dtpbegin->setObjectName(QStringLiteral("dtpbegin"));
+    dtpend = new QDateEdit(today, panClient);
+    dtpend->setObjectName(QStringLiteral("dtpend"));
+    for (QDateEdit *d : {dtpbegin, dtpend}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    BitBtn1 = new QPushButton(QStringLiteral("查询"), panClient);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+
+    ListView1 = reportList(panClient, "ListView1",
+                           {{QStringLiteral("编号"), 50},
+                            {QStringLiteral("商品代码"), 100},
+                            {QStringLiteral("商品名称"), 120},
+                            {QStringLiteral("当前库存"), 100},
+                            {QStringLiteral("出库数量"), 80},
+                            {QStringLiteral("出库时间"), 200},
+                            {QStringLiteral("盘点库存"), 80}},
+                           QColor(0, 0, 64), QColor(0, 255, 0));
+
+    Label4 = figure(panClient, "Label4", QStringLiteral("注：红色数据表示商品库存不足"), QColor(255, 0, 0), false);
+    Label6 = figure(panClient, "Label6", QString(), QColor(0, 0, 255));
+    Label7 = label(panClient, QString(), "Label7");
+    Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
+    Button1->setObjectName(QStringLiteral("Button1"));
+
+    auto *inputs = new QHBoxLayout;
+    inputs->addWidget(label(panClient, QStringLiteral("选择商品")));
+    inputs->addWidget(ComboBox1);
+    inputs->addWidget(Edit1, 1);
+    inputs->addSpacing(10);
+    inputs->addWidget(label(panClient, QStringLiteral("开始日期")));
+    inputs->addWidget(dtpbegin);
+    inputs->addWidget(label(panClient, QStringLiteral("结束日期")));
+    inputs->addWidget(dtpend);
+    inputs->addSpacing(10);
+    inputs->addWidget(BitBtn1);
+
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(Label4);
+    totals->addSpacing(30);
+    totals->addWidget(label(panClient, QStringLiteral("合计出库：")));
+    totals->addWidget(Label6);
+    totals->addSpacing(30);
+    totals->addWidget(Label7);
+    totals->addStretch(1);
+    totals->addWidget(Button1);
+
+    auto *lay = new QVBoxLayout(panClient);
+    lay->addLayout(inputs);
+    lay->addWidget(ListView1, 1);
+    lay->addLayout(totals);
+
+    resize(860, 560);
+
+    connect(ComboBox1, &QComboBox::activated, this, &TFrmOutput::ComboBox1Change);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrmOutput::BitBtn1Click);
+    connect(Button1, &QPushButton::clicked, this, &TFrmOutput::Button1Click);
+}
+
+void TFrmOutput::showEvent(QShowEvent *event)
+{
+    TFrmMidShell::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmOutput::FormShow()
+{
+    const QDate today = Clock::today();
+    dtpbegin->setDate(today.addDays(-1));
+    dtpend->setDate(today);
+    Edit1->clear();
+    LoadStockItems();
+    ComboBox1->setCurrentIndex(-1);
+    Label6->clear();
+    Label7->clear();
+}
+
+void TFrmOutput::LoadStockItems()
+{
+    ComboBox1->clear();
+    ComboBox1->addItems(::LoadStockItems());
+    ComboBox1->setCurrentIndex(-1);
+}
+
+void TFrmOutput::ComboBox1Change() { Edit1->setText(StockItemName(ComboBox1->currentText())); }
+
+QDateTime TFrmOutput::periodStart() const { return QDateTime(dtpbegin->date(), QTime(0, 0, 0)); }
+QDateTime TFrmOutput::periodEnd() const { return QDateTime(dtpend->date(), QTime(23, 59, 59)); }
+
+void TFrmOutput::BitBtn1Click()
+{
+    const QString code = ComboBox1->currentText();
+    const QDateTime start = periodStart();
+    const QDateTime end = periodEnd();
+    const QList<StockIssue> issues = StockIssues(code, start, end);
+    ListView1->clear();
+    bool firstRow = true;
+    for (const StockIssue &s : issues) {
+        auto *item = new QTreeWidgetItem(ListView1);
+        item->setText(0, s.id);
+        item->setText(1, s.code);
+        item->setText(2, s.name);
+        item->setText(3, firstRow ? s.stock : kDitto);
+        item->setText(4, s.issued);
+        item->setText(5, s.time);
+        item->setText(6, firstRow ? s.counted : kDitto);
+        ListView1CustomDrawSubItem(item);
+        firstRow = false;
+    }
+    Label6->setText(IssuedTotal(StockItemId(code), start, end));
+    Label7->setText(QStringLiteral("入库数量：") + ReceivedTotal(StockItemId(code), start, end));
+}
+
+void TFrmOutput::ListView1CustomDrawSubItem(QTreeWidgetItem *item)
+{
+    // Only the first row carries the stock; red at or below the warning level.
+    const QString stock = item->text(3).trimmed();
+    if (stock == kDitto)
+        return;
+    bool ok = false;
+    const int value = stock.toInt(&ok);
+    if (ok && value <= station().UpWarn)
+        for (int c = 0; c < item->columnCount(); ++c)
+            item->setForeground(c, QColor(255, 0, 0));
+}
+
+void TFrmOutput::Button1Click() { close(); }

@@ -1,0 +1,212 @@
+#include "reports/frmsearchjs.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "data/clock.h"
+#include "data/format.h"
+#include "data/procedures.h"
+#include "data/settings.h"
+#include "reports/platechange.h"
+#include "reports/reportlook.h"
+#include "ui/msgbox.h"
+
+using namespace reportlook;
+
+TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
+{
+    setCaption(QStringLiteral("技 师 薪 酬 统 计"));
+
+    const QDate today = Clock::today();
+    Edit2 = new QLineEdit(panClient);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setMaximumWidth(90);
+    DateTimePicker1 = datePicker(panClient, "DateTimePicker1", QDateTime(today, QTime(0, 0, 0)));
+    DateTimePicker2 = datePicker(panClient, "DateTimePicker2", QDateTime(today, QTime(23, 59, 59)));
+    Edit1 = new QLineEdit(QStringLiteral("60"), panClient);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaximumWidth(50);
+    BitBtn1 = new QPushButton(QStringLiteral("查询"), panClient);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+
+    m_records = new TechRecordModel(this);
+    ListView1 = new QTreeView(panClient);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(m_records);
+    darkList(ListView1, QColor(0, 0, 64), QColor(0, 255, 0));
+    setColumns(ListView1, {0, 80, 80, 220, 80, 100, 0, 0});
+
+    ListView2 = reportList(panClient, "ListView2", {{QStringLiteral("日期"), 150}, {QStringLiteral("金额"), 100}},
+                           Qt::black, QColor(255, 255, 0));
+
+    Label5 = figure(panClient, "Label5", QStringLiteral("0.00"), QColor(255, 0, 0));
+    Label11 = figure(panClient, "Label11", QStringLiteral("0.00"), QColor(0, 128, 0));
+    Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
+    Button1->setObjectName(QStringLiteral("Button1"));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("删除"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = PopupMenu1->addAction(QStringLiteral("修改"));
+    N2->setObjectName(QStringLiteral("N2"));
+
+    auto *inputs = new QHBoxLayout;
+    inputs->addWidget(label(panClient, QStringLiteral("技师编号")));
+    inputs->addWidget(Edit2);
+    inputs->addSpacing(10);
+    inputs->addWidget(label(panClient, QStringLiteral("开始日期")));
+    inputs->addWidget(DateTimePicker1);
+    inputs->addWidget(label(panClient, QStringLiteral("结束日期")));
+    inputs->addWidget(DateTimePicker2);
+    inputs->addSpacing(10);
+    inputs->addWidget(label(panClient, QStringLiteral("比例")));
+    inputs->addWidget(Edit1);
+    inputs->addWidget(label(panClient, QStringLiteral("%")));
+    inputs->addSpacing(10);
+    inputs->addWidget(BitBtn1);
+    inputs->addStretch(1);
+
+    auto *days = new QVBoxLayout;
+    days->addWidget(label(panClient, QStringLiteral("日统计记录")));
+    days->addWidget(ListView2, 1);
+
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(ListView1, 3);
+    lists->addLayout(days, 1);
+
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(label(panClient, QStringLiteral("合计金额  ￥：")));
+    totals->addWidget(Label5);
+    totals->addSpacing(30);
+    totals->addWidget(label(panClient, QStringLiteral("日统计合计金额  Y:")));
+    totals->addWidget(Label11);
+    totals->addStretch(1);
+    totals->addWidget(Button1);
+
+    auto *lay = new QVBoxLayout(panClient);
+    lay->addLayout(inputs);
+    lay->addLayout(lists, 1);
+    lay->addLayout(totals);
+
+    resize(980, 600);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrmSearchJS::BitBtn1Click);
+    connect(Edit2, &QLineEdit::returnPressed, this, &TFrmSearchJS::Edit2KeyDown);
+    connect(Button1, &QPushButton::clicked, this, &TFrmSearchJS::Button1Click);
+    connect(N1, &QAction::triggered, this, &TFrmSearchJS::N1Click);
+    connect(N2, &QAction::triggered, this, &TFrmSearchJS::N2Click);
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos));
+    });
+    ListView1->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void TFrmSearchJS::showEvent(QShowEvent *event)
+{
+    TFrmMidShell::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmSearchJS::FormShow()
+{
+    Edit2->clear();
+    Edit2->setFocus();
+    const QDate today = Clock::today();
+    DateTimePicker1->setDateTime(QDateTime(today, DateTimePicker1->time()));
+    DateTimePicker2->setDateTime(QDateTime(today, DateTimePicker2->time()));
+    // The management popup only where the station allows it.
+    ListView1->setContextMenuPolicy(station().IfManage != 0 ? Qt::CustomContextMenu : Qt::NoContextMenu);
+}
+
+bool TFrmSearchJS::percentage(int *value)
+{
+    bool ok = false;
+    *value = Edit1->text().trimmed().toInt(&ok);
+    if (!ok)
+        Msg::box(QStringLiteral("比例【") + Edit1->text() + QStringLiteral("】不是有效的整数!"),
+                 QStringLiteral("系统提示"), Msg::Warning);
+    return ok;
+}
+
+void TFrmSearchJS::BitBtn1Click()
+{
+    int pct = 0;
+    if (!percentage(&pct))
+        return;
+    QueryTechnicianRecords(pct, Edit2->text(), DateTimePicker1->dateTime(), DateTimePicker2->dateTime());
+    QueryTechnicianDays(pct, Edit2->text(), DateTimePicker1->dateTime(), DateTimePicker2->dateTime());
+}
+
+void TFrmSearchJS::Edit2KeyDown()
+{
+    if (!Edit2->text().isEmpty())
+        BitBtn1Click();
+}
+
+void TFrmSearchJS::QueryTechnicianRecords(int percentage, const QString &jsno, const QDateTime &start,
+                                          const QDateTime &end)
+{
+    m_records->load(jsno, start, end);
+    const double pay = TechnicianPay(TechnicianTurnover(jsno, start, end), percentage);
+    Label5->setText(fmt::money(pay) + QStringLiteral(" 元"));
+}
+
+void TFrmSearchJS::QueryTechnicianDays(int, const QString &jsno, const QDateTime &start, const QDateTime &end)
+{
+    const QList<DayTotal> days = TechnicianDays(jsno, start, end);
+    ListView2->clear();
+    double total = 0;
+    for (const DayTotal &d : days) {
+        auto *item = new QTreeWidgetItem(ListView2);
+        item->setText(0, fmt::day(d.day));
+        item->setText(1, QStringLiteral("￥") + fmt::money(d.empty ? 0 : d.amount));
+        total += d.amount;
+    }
+    Label11->setText(fmt::money(total) + QStringLiteral(" 元"));
+}
+
+int TFrmSearchJS::selectedRow() const
+{
+    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TFrmSearchJS::N1Click()
+{
+    const int r = selectedRow();
+    if (r < 0)
+        return;
+    const TechRecord rec = m_records->row(r);
+    if (Msg::box(QStringLiteral("确定要删除编号为【") + rec.id + QStringLiteral("】的记录吗,\n此操作会将所有关联数据一并删除？"),
+                 QStringLiteral("系统提示"), Msg::Question) != Msg::Yes)
+        return;
+    m_records->release();  // nothing reads while the procedure writes
+    procedures::call(QStringLiteral("sp_qrtepa_deletelibJS;1"),
+                     {{QStringLiteral("@id"), rec.id.toLongLong()}, {QStringLiteral("@keyid"), rec.keyid.toLongLong()}});
+    Msg::box(QStringLiteral("编号为【") + rec.id + QStringLiteral("】成功删除？"), QStringLiteral("系统提示"),
+             Msg::Information);
+    int pct = 0;
+    if (percentage(&pct))
+        QueryTechnicianRecords(pct, Edit2->text(), DateTimePicker1->dateTime(), DateTimePicker2->dateTime());
+}
+
+void TFrmSearchJS::N2Click()
+{
+    const int r = selectedRow();
+    if (r < 0)
+        return;
+    const auto dlg = PlateChangeFor(this, m_records->row(r).keyid.toLongLong());
+    if (!dlg)
+        return;
+    connect(dlg.get(), &TFrmEditLibDate::reloadList, this, &TFrmSearchJS::reloadList);
+    m_records->release();  // nothing reads while the dialog writes
+    dlg->exec();
+    BitBtn1Click();
+}
+
+void TFrmSearchJS::Button1Click() { close(); }

@@ -1,0 +1,56 @@
+#pragma once
+// 数 据 统 计: every consumption line of a period, the turnover and the
+// guests counted per section.
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+
+#include "reports/consumption_ops.h"
+#include "ui/frmshell.h"
+
+class TFrmSearchLib : public TFrmMidShell {
+    Q_OBJECT
+public:
+    explicit TFrmSearchLib(QWidget *parent = nullptr);
+
+    QDateTimeEdit *DateTimePicker1 = nullptr;  // start
+    QDateTimeEdit *DateTimePicker2 = nullptr;  // end
+    QPushButton *BitBtn1 = nullptr;            // 查询
+    QTreeView *ListView1 = nullptr;
+    QLabel *Label5 = nullptr;                  // turnover
+    QLabel *lb_man = nullptr;
+    QLabel *lb_women = nullptr;
+    QPushButton *Button1 = nullptr;            // 退  出
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N1 = nullptr;                     // 删除
+    QAction *N2 = nullptr;                     // 修改
+    QAction *N3 = nullptr;                     // 单金额统计
+
+    ConsumptionModel *lines() const { return m_lines; }
+
+    void FormShow();
+    void BitBtn1Click();
+    void N1Click();
+    void N2Click();
+    void N3Click();
+    void Button1Click();
+
+    void QueryConsumption(const QDateTime &start, const QDateTime &end);
+    void QueryCustomerCounts(const QDateTime &start, const QDateTime &end);
+
+signals:
+    // A plate change asks the main window to reload section SEX's list.
+    void reloadList(int sex);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    int selectedRow() const;
+
+    ConsumptionModel *m_lines = nullptr;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The look the report windows share: report lists on a dark background,
+// date pickers, bold figure labels.
+
+#include <QColor>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QList>
+#include <QPair>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace reportlook {
+
+// Dark list with TEXT-coloured rows, whole-row selection, no tree lines.
+void darkList(QTreeView *view, const QColor &background, const QColor &text);
+
+// Column widths; width 0 hides the column (it stays a column).
+void setColumns(QTreeView *view, const QList<int> &widths);
+
+QTreeWidget *reportList(QWidget *parent, const char *name, const QList<QPair<QString, int>> &columns,
+                        const QColor &background, const QColor &text);
+
+// A date picker (calendar pop-up) that shows the day and keeps the time of
+// day it is given.
+QDateTimeEdit *datePicker(QWidget *parent, const char *name, const QDateTime &value);
+
+QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr);
+QLabel *figure(QWidget *parent, const char *name, const QString &text, const QColor &colour, bool bold = true);
+
+}  // namespace reportlook

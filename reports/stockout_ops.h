@@ -1,0 +1,36 @@
+#pragma once
+// Stock-out report: the issues of one stock-kept item in a period with the
+// item's stock figures, and the totals issued and received.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Codes of the stock-kept items, in the order stored.
+QStringList LoadStockItems();
+
+// Name of the stock-kept item CODE; empty when there is none.
+QString StockItemName(const QString &code);
+
+// Key of the item CODE (stock-kept or not); 0 when there is none.
+qint64 StockItemId(const QString &code);
+
+// One issue, every field as stored.
+struct StockIssue {
+    QString id;
+    QString code;    // paramno
+    QString name;    // paramname
+    QString stock;   // inikc, current stock
+    QString issued;  // Outputs
+    QString time;    // OutputsTime
+    QString counted; // pandiankc, count at the last stocktaking
+};
+
+// Issues of the stock-kept item CODE from START to END, in the order stored.
+QList<StockIssue> StockIssues(const QString &code, const QDateTime &start, const QDateTime &end);
+
+// Quantity of item ITEMID issued / received from START to END as the sum
+// reads as text; "0" when nothing was.
+QString IssuedTotal(qint64 itemId, const QDateTime &start, const QDateTime &end);
+QString ReceivedTotal(qint64 itemId, const QDateTime &start, const QDateTime &end);

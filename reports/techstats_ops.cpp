@@ -1,0 +1,92 @@
+#include "reports/techstats_ops.h"
+
+#include <QColor>
+
+#include "data/format.h"
+
+TechRecordModel::TechRecordModel(QObject *parent)
+    : StatementModel<TechRecord>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
+                                  QStringLiteral("时间"), QStringLiteral("是否挂账"), QStringLiteral("技师姓名"),
+                                  QStringLiteral("技师编号"), QStringLiteral("keyid")},
+                                 parent)
+{
+}
+
+void TechRecordModel::load(const QString &jsno, const QDateTime &start, const QDateTime &end)
+{
+    auto q = std::make_unique<Query>(QStringLiteral(
+        "Select tbl_lib_js.*,tbl_js.jsname  from (tbl_lib_js inner join tbl_js  on tbl_lib_js.jsno=tbl_js.jsno)  "
+        "where tbl_lib_js.jsno=:p1  and tbl_lib_js.dotime between :p3 and :p4 order by cardno "));
+    q->bind(QStringLiteral(":p1"), jsno)
+        .bind(QStringLiteral(":p3"), fmt::stamp(start))
+        .bind(QStringLiteral(":p4"), fmt::stamp(end));
+    run(std::move(q));
+}
+
+TechRecord TechRecordModel::read(const Query &q) const
+{
+    TechRecord r;
+    r.id = q.text(QStringLiteral("ID"));
+    r.plate = q.text(QStringLiteral("cardno"));
+    r.amount = q.number(QStringLiteral("domoney"));
+    r.time = q.text(QStringLiteral("dotime"));
+    r.onAccount = q.integer(QStringLiteral("flag")) == 8;
+    r.name = q.text(QStringLiteral("jsname"));
+    r.jsno = q.text(QStringLiteral("jsno"));
+    r.keyid = q.text(QStringLiteral("KEYID"));
+    return r;
+}
+
+QVariant TechRecordModel::cell(const TechRecord &r, int column, int role) const
+{
+    if (role == Qt::ForegroundRole)
+        return r.onAccount ? QVariant(QColor(255, 0, 0)) : QVariant();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (column) {
+    case ColId: return r.id;
+    case ColPlate: return r.plate;
+    case ColAmount: return QStringLiteral("￥") + fmt::money(r.amount);
+    case ColTime: return r.time;
+    case ColOnAccount: return r.onAccount ? QStringLiteral("是") : QStringLiteral("否");
+    case ColName: return r.name;
+    case ColJsno: return r.jsno;
+    case ColKeyid: return r.keyid;
+    default: return QVariant();
+    }
+}
+
+double TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end)
+{
+    Query q(QStringLiteral("Select sum(tbl_lib_js.domoney) as summoney from  (tbl_lib_js inner join tbl_js  on "
+                           "tbl_lib_js.jsno=tbl_js.jsno)  where tbl_lib_js.jsno=:p1 and tbl_lib_js.dotime between "
+                           ":p2 and :p3 and tbl_lib_js.flag<>8"));
+    q.bind(QStringLiteral(":p1"), jsno)
+        .bind(QStringLiteral(":p2"), fmt::stamp(start))
+        .bind(QStringLiteral(":p3"), fmt::stamp(end));
+    return q.first() ? q.number(QStringLiteral("summoney")) : 0;
+}
+
+QList<DayTotal> TechnicianDays(const QString &jsno, const QDateTime &start, const QDateTime &end)
+{
+    QList<DayTotal> out;
+    const QDate first = start.date();
+    const qint64 days = first.daysTo(end.date()) + 1;
+    for (qint64 i = 0; i < days; ++i) {
+        const QDate day = first.addDays(i);
+        Query q(QStringLiteral("Select sum(tbl_lib_js.domoney) as summoney  from  tbl_lib_js  inner join tbl_js   on "
+                               "tbl_lib_js.jsno=tbl_js.jsno where tbl_lib_js.jsno=:p1  and tbl_lib_js.dotime between "
+                               ":p3 and :p4  "));
+        q.bind(QStringLiteral(":p1"), jsno)
+            .bind(QStringLiteral(":p3"), fmt::day(day) + QStringLiteral(" 00:00:00"))
+            .bind(QStringLiteral(":p4"), fmt::day(day) + QStringLiteral(" 23:59:59"));
+        if (!q.first())
+            continue;
+        DayTotal d;
+        d.day = day;
+        d.empty = q.isNull(QStringLiteral("summoney"));
+        d.amount = d.empty ? 0 : q.number(QStringLiteral("summoney"));
+        out.append(d);
+    }
+    return out;
+}

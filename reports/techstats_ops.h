@@ -1,0 +1,53 @@
+#pragma once
+// Technician pay statistics: one technician's service records of a period,
+// the turnover that is not on account, and the turnover day by day.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "reports/statementmodel.h"
+
+struct TechRecord {
+    QString id;        // tbl_lib_js.ID
+    QString plate;     // cardno
+    double amount = 0; // domoney
+    QString time;      // dotime
+    bool onAccount = false;  // flag 8
+    QString name;      // jsname
+    QString jsno;
+    QString keyid;     // the visit
+};
+
+// The record list: columns "编号" (hidden), "号码牌", "金额", "时间",
+// "是否挂账", "技师姓名", "技师编号" (hidden), "keyid" (hidden); rows on
+// account are red.
+class TechRecordModel : public StatementModel<TechRecord> {
+public:
+    enum Column { ColId, ColPlate, ColAmount, ColTime, ColOnAccount, ColName, ColJsno, ColKeyid };
+    explicit TechRecordModel(QObject *parent = nullptr);
+    // Records of technician JSNO charged from START to END, by plate.
+    void load(const QString &jsno, const QDateTime &start, const QDateTime &end);
+
+protected:
+    TechRecord read(const Query &q) const override;
+    QVariant cell(const TechRecord &r, int column, int role) const override;
+};
+
+// Sum of the technician's records in the period without those on account;
+// 0 when there are none.
+double TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end);
+
+// The pay: TURNOVER x PERCENTAGE / 100.
+inline double TechnicianPay(double turnover, int percentage) { return turnover * percentage / 100.0; }
+
+struct DayTotal {
+    QDate day;
+    double amount = 0;   // records on account included
+    bool empty = true;   // nothing recorded that day
+};
+
+// One entry per day from START's date to END's date (none when END lies
+// before START), each the sum of that day's records.
+QList<DayTotal> TechnicianDays(const QString &jsno, const QDateTime &start, const QDateTime &end);

@@ -1,0 +1,14 @@
+#pragma once
+// A visit as the statistics windows need it to offer a plate change.
+
+#include <QString>
+
+struct VisitState {
+    bool exists = false;
+    int libflag = 0;    // 0 open, 1 closed, 8 on account
+    QString plate;
+    int sex = 0;
+    double money = 0;   // libmoney
+};
+
+VisitState VisitOf(qint64 visitId);
