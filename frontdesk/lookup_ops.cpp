@@ -16,3 +16,9 @@ qint64 OpenVisitId(int sex, const QString &plate)
     q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), sex);
     return q.first() ? q.integer(QStringLiteral("ID")) : 0;
 }
+
+QString ReadQueryPassword()
+{
+    Query q(QStringLiteral("Select * from tbl_qx"));
+    return q.first() ? q.text(QStringLiteral("password")) : QStringLiteral("531864");
+}

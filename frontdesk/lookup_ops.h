@@ -7,3 +7,7 @@
 double OpenVisitTotal(const QString &plate, int sex);
 // The open visit's key; 0 when the plate has no open visit in that section.
 qint64 OpenVisitId(int sex, const QString &plate);
+
+// The query password that guards the system initialisation: the first row
+// of tbl_qx, or "531864" when the table is empty.
+QString ReadQueryPassword();

@@ -1,0 +1,318 @@
+#include "frontdesk/entry_ops.h"
+
+#include "data/clock.h"
+#include "data/query.h"
+#include "data/settings.h"
+
+namespace {
+
+const QString P1 = QStringLiteral(":p1");
+const QString P2 = QStringLiteral(":p2");
+const QString P3 = QStringLiteral(":p3");
+const QString P4 = QStringLiteral(":p4");
+const QString P5 = QStringLiteral(":p5");
+const QString P6 = QStringLiteral(":p6");
+const QString P = QStringLiteral(":p");
+
+// The statement of the section: men's text for 0, women's for 1.
+QString bySex(int sex, const char *men, const char *women)
+{
+    return QString::fromUtf8(sex == 0 ? men : women);
+}
+
+bool asciiDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// The key of the plate's open visit in the section, 0 when none.
+qint64 openVisit(int sex, const QString &plate)
+{
+    Query q(bySex(sex, "Select * from tbl_lib where cardno =:p1 and libflag=0 and sex=0",
+                  "Select * from tbl_lib where cardno =:p1 and libflag=0 and sex=1"));
+    q.bind(P1, plate);
+    return q.first() ? q.integer(QStringLiteral("ID")) : 0;
+}
+
+qint64 openVisitId(int sex, const QString &plate)
+{
+    Query q(QStringLiteral("Select id from tbl_lib where cardno=:p1 and sex=:p2 and libflag=0"));
+    q.bind(P1, plate).bind(P2, sex);
+    return q.first() ? q.integer(QStringLiteral("id")) : 0;
+}
+
+// Today's guest count of the section goes up by one.
+void countGuest(int sex)
+{
+    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    bool have = false;
+    {
+        Query q(bySex(sex, "Select * from tbl_mycount where mydate=:p and sex=0",
+                      "Select * from tbl_mycount where mydate=:p and sex=1"));
+        q.bind(P, today);
+        have = q.first();
+    }
+    if (!have) {
+        Query ins(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(:p1,:p2,:p3)"));
+        ins.bind(P1, 1).bind(P2, today).bind(P3, sex).exec();
+    } else {
+        Query up(bySex(sex, "update tbl_mycount set mycount=mycount+1 where mydate=:p and sex=0",
+                       "update tbl_mycount set mycount=mycount+1 where mydate=:p and sex=1"));
+        up.bind(P, today).exec();
+    }
+}
+
+void raiseTotal(int sex, const QString &plate, double amount)
+{
+    Query q(bySex(sex, "Update tbl_lib set libmoney=libmoney+:p1 where cardno=:p2 and libflag=0  and sex=0",
+                  "Update tbl_lib set libmoney=libmoney+:p1 where cardno=:p2 and libflag=0  and sex=1"));
+    q.bind(P1, amount).bind(P2, plate).exec();
+}
+
+struct NamePrice {
+    QString name;
+    double price = 0;
+};
+
+NamePrice nameAndPrice(const QString &code)
+{
+    Query q(QStringLiteral("select ParamName ,ParamPrice from tbl_param where paramno=:p"));
+    q.bind(P, code);
+    if (!q.first())
+        return {};
+    return {q.text(QStringLiteral("ParamName")), q.number(QStringLiteral("ParamPrice"))};
+}
+
+// An item line of the visit, in tbl_detail and in its copy.
+void addItemLine(const QString &plate, const NamePrice &item, qint64 visitId)
+{
+    for (const char *sql : {"insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid) "
+                            "values(:p1,:p2,:p3,:p4,:p5,:p6)",
+                            "insert into tbl_detail_back(jsno,cardno,dotail,domoney,dotime,keyid) "
+                            "values(:p1,:p2,:p3,:p4,:p5,:p6)"}) {
+        Query q(QString::fromUtf8(sql));
+        q.bind(P1, QString()).bind(P2, plate).bind(P3, item.name).bind(P4, item.price)
+            .bind(P5, Clock::now()).bind(P6, visitId).exec();
+    }
+}
+
+bool hasLines(const QString &plate, qint64 visitId)
+{
+    Query q(QStringLiteral("Select * from tbl_detail where cardno =:p1 and keyid=:p2"));
+    q.bind(P1, plate).bind(P2, visitId);
+    return q.first();
+}
+
+bool technicianExists(const QString &jsno)
+{
+    Query q(QStringLiteral("Select * from tbl_js where jsno=:p1"));
+    q.bind(P1, jsno);
+    return q.first();
+}
+
+}  // namespace
+
+QStringList SplitEntry(const QString &text)
+{
+    QStringList items;
+    // The text ends at its first NUL character, as the field's text does.
+    qsizetype end = text.indexOf(QChar(u'\0'));
+    if (end < 0)
+        end = text.size();
+    const auto blank = [&](qsizetype i) { return i < end && text.at(i).unicode() <= 32; };
+    qsizetype i = 0;
+    while (blank(i))
+        ++i;
+    while (i < end) {
+        QString item;
+        if (text.at(i) == u'"') {
+            ++i;
+            while (i < end) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < end && text.at(i + 1) == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < end && text.at(i).unicode() > 32 && text.at(i) != u'.')
+                ++i;
+            item = text.mid(start, i - start);
+        }
+        items << item;
+        while (blank(i))
+            ++i;
+        if (i < end && text.at(i) == u'.') {
+            if (i + 1 == end)
+                items << QString();
+            ++i;
+            while (blank(i))
+                ++i;
+        }
+    }
+    return items;
+}
+
+std::optional<QString> ParsePlate(const QString &typed)
+{
+    if (!asciiDigits(typed))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = typed.toLongLong(&ok);
+    if (!ok || v > 200)
+        return std::nullopt;
+    return QString::number(v);
+}
+
+std::optional<double> ItemPrice(const QString &code)
+{
+    Query q(QStringLiteral("Select * from tbl_param where paramno=:P1"));
+    q.bind(QStringLiteral(":P1"), code);
+    if (!q.first())
+        return std::nullopt;
+    return q.number(QStringLiteral("ParamPrice"));
+}
+
+bool IsStockTracked(const QString &code)
+{
+    Query q(QStringLiteral("Select * from tbl_param where paramno=:p"));
+    q.bind(P, code);
+    return q.first() && q.integer(QStringLiteral("IfKc")) > 0;
+}
+
+qint64 ItemIdOfCode(const QString &code)
+{
+    Query q(QStringLiteral("Select * from tbl_param where paramno=:p"));
+    q.bind(P, code);
+    return q.first() ? q.integer(QStringLiteral("ID")) : 0;
+}
+
+void AddTechnicianRecord(const QString &jsno, const QString &plate, double amount, const QDateTime &when,
+                         qint64 visitId)
+{
+    Query q(QStringLiteral("insert into tbl_lib_js(jsno,cardno,domoney,dotime,flagdata,KEYID)"
+                           "values(:p1,:p2,:P3,:p4,:P5,:P6)"));
+    q.bind(P1, jsno).bind(P2, plate).bind(P3, amount).bind(P4, when)
+        .bind(P5, Clock::today().toString(QStringLiteral("yyyyMMdd"))).bind(P6, visitId).exec();
+}
+
+void AddServiceLine(LineTable table, const QString &jsno, const QString &plate, const QString &text,
+                    double amount, const QDateTime &when, qint64 visitId)
+{
+    Query q(table == LineTable::Detail
+                ? QStringLiteral("insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid)"
+                                 "values(:p1,:p2,:P3,:p4,:p5,:p6)")
+                : QStringLiteral("insert into tbl_detail_back(jsno,cardno,dotail,domoney,dotime,keyid)"
+                                 "values(:p1,:p2,:P3,:p4,:p5,:p6)"));
+    q.bind(P1, jsno).bind(P2, plate).bind(P3, text).bind(P4, amount).bind(P5, when).bind(P6, visitId).exec();
+}
+
+EntryResult EnterItems(int sex, const QString &text)
+{
+    const QStringList items = SplitEntry(text);
+    if (items.isEmpty())
+        return EntryResult::BadEntry;
+    const std::optional<QString> parsed = ParsePlate(items.first());
+    if (!parsed)
+        return EntryResult::BadEntry;
+    const QString plate = *parsed;
+    const QStringList codes = items.mid(1);
+
+    double total = 0;
+    for (const QString &code : codes) {
+        const std::optional<double> price = ItemPrice(code);
+        if (!price)
+            return EntryResult::MissingItem;
+        total += *price;
+    }
+
+    Transaction tx;
+    if (openVisit(sex, plate) == 0) {
+        Query ins(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex)values(:p1,:p2,:p3,:p4)"));
+        ins.bind(P1, plate).bind(P2, total != 0 ? total : double(station().IniPrice)).bind(P3, 0)
+            .bind(P4, sex).exec();
+        countGuest(sex);
+    } else {
+        raiseTotal(sex, plate, total);
+    }
+    const qint64 visitId = openVisitId(sex, plate);
+
+    if (codes.isEmpty()) {
+        // The admission line, once per visit.
+        const NamePrice admission = nameAndPrice(station().RootParam);
+        if (!hasLines(plate, visitId))
+            addItemLine(plate, admission, visitId);
+    }
+    for (const QString &code : codes) {
+        addItemLine(plate, nameAndPrice(code), visitId);
+        if (IsStockTracked(code)) {
+            // The stock keeping must never stop a sale.
+            ignoringFailure([&] {
+                Query out(QStringLiteral("insert into tbl_output(paramid,outputs,outputstime) "
+                                         "values(:p1,:p2,:p3)"));
+                out.bind(P1, ItemIdOfCode(code)).bind(P2, 1).bind(P3, Clock::now()).exec();
+            });
+            ignoringFailure([&] {
+                Query dec(QStringLiteral("update tbl_param set inikc=inikc-1 where id=:p"));
+                dec.bind(P, ItemIdOfCode(code)).exec();
+            });
+        }
+    }
+    tx.commit();
+    return EntryResult::Done;
+}
+
+EntryResult ReportService(int sex, const QString &text)
+{
+    const QStringList items = SplitEntry(text);
+    if (items.isEmpty())
+        return EntryResult::BadEntry;
+    const std::optional<QString> parsed = ParsePlate(items.first());
+    if (!parsed)
+        return EntryResult::BadEntry;
+    const QString plate = *parsed;
+    // A whole amount in digits and a technician the statistics know.
+    if (items.size() < 3 || !asciiDigits(items.at(1)))
+        return EntryResult::BadReport;
+    bool ok = false;
+    const double amount = double(items.at(1).toLongLong(&ok));
+    if (!ok)
+        return EntryResult::BadReport;
+    const QString jsno = items.at(2);
+    if (!technicianExists(jsno))
+        return EntryResult::BadReport;
+
+    Transaction tx;
+    qint64 visitId = openVisit(sex, plate);
+    if (visitId != 0) {
+        raiseTotal(sex, plate, amount);
+    } else {
+        Query ins(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,jsno,sex)values(:p1,:p2,:p3,:p4,:p5)"));
+        ins.bind(P1, plate).bind(P2, amount).bind(P3, 0).bind(P4, jsno).bind(P5, sex).exec();
+        visitId = openVisit(sex, plate);
+    }
+    try {
+        AddTechnicianRecord(jsno, plate, amount, Clock::now(), visitId);
+        for (LineTable t : {LineTable::Detail, LineTable::DetailBack})
+            AddServiceLine(t, jsno, plate, station().ServiceName, amount, Clock::now(), visitId);
+    } catch (const DbError &) {
+        // The women's desk answers a refused service with its own message;
+        // the transaction takes back the raised total as well.
+        if (sex == 1)
+            return EntryResult::BadReport;
+        throw;
+    }
+    tx.commit();
+    return EntryResult::Done;
+}

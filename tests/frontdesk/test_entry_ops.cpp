@@ -1,0 +1,559 @@
+// The entry line as the cashier types it, and what it leaves in the
+// database: visits, lines and their copies, the guest count, technician
+// records, stock issues; and the open-visit lookups.
+
+#include <QtTest>
+
+#include "data/clock.h"
+#include "data/query.h"
+#include "frontdesk/entry_ops.h"
+#include "frontdesk/lookup_ops.h"
+#include "tests/support/testdb.h"
+
+Q_DECLARE_METATYPE(EntryResult)
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 1, 31), QTime(10, 15, 0));
+
+void addItem(const QString &no, const QString &name, double price, int stockKept, int stock)
+{
+    TestDb::exec(QStringLiteral("insert into tbl_param(ParamNO,ParamName,ParamPrice,Remark,Ifkc,inikc) "
+                                "values(:p1,:p2,:p3,'',:p4,:p5)"),
+                 {{":p1", no}, {":p2", name}, {":p3", price}, {":p4", stockKept}, {":p5", stock}});
+}
+
+double total(const QString &plate, int sex)
+{
+    return TestDb::scalar(QStringLiteral("select libmoney from tbl_lib where cardno=:p1 and sex=:p2 and libflag=0"),
+                          {{":p1", plate}, {":p2", sex}})
+        .toDouble();
+}
+
+qint64 guests(int sex)
+{
+    return TestDb::scalar(QStringLiteral("select mycount from tbl_mycount where mydate='2024-01-31' and sex=:p1"),
+                          {{":p1", sex}})
+        .toLongLong();
+}
+
+// Everything an entry can write, as one comparable snapshot.
+QStringList snapshot()
+{
+    QStringList out;
+    for (const char *sql : {"select group_concat(ID||'/'||cardno||'/'||sex||'/'||libmoney||'/'||libflag, ';') from tbl_lib",
+                            "select group_concat(keyid||'/'||cardno||'/'||dotail||'/'||domoney, ';') from tbl_detail",
+                            "select count(*) from tbl_detail_back",
+                            "select group_concat(sex||'/'||mycount, ';') from tbl_mycount",
+                            "select count(*) from tbl_lib_js",
+                            "select count(*) from tbl_output",
+                            "select group_concat(ParamNO||'/'||inikc, ';') from tbl_param"})
+        out << TestDb::scalar(QString::fromUtf8(sql)).toString();
+    return out;
+}
+
+}  // namespace
+
+class TestEntryOps : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void splitEntry_data();
+    void splitEntry();
+    void parsePlate_data();
+    void parsePlate();
+
+    void plateAloneOpensVisit_data();
+    void plateAloneOpensVisit();
+    void plateAgainChangesNothing();
+    void itemsOnOpenVisit();
+    void unknownItemWritesNothing_data();
+    void unknownItemWritesNothing();
+    void itemsOpenVisitWithoutAdmission();
+    void itemPricedAt2009IsCharged();
+    void badPlateWritesNothing_data();
+    void badPlateWritesNothing();
+    void plateIsStoredAsItsValue();
+    void sectionsKeepTheirOwnVisits();
+    void guestsOfADayAddUp();
+
+    void reportOnOpenVisit();
+    void reportOpensVisit();
+    void reportRefused_data();
+    void reportRefused();
+
+    void failureLeavesNoTrace_data();
+    void failureLeavesNoTrace();
+    void womenReportRefusedByDatabase_data();
+    void womenReportRefusedByDatabase();
+    void stockFailureDoesNotStopSale_data();
+    void stockFailureDoesNotStopSale();
+
+    void itemLookups_data();
+    void itemLookups();
+    void openVisitLookups();
+    void queryPassword();
+
+private:
+    TestDb *m_db = nullptr;
+};
+
+void TestEntryOps::init()
+{
+    Clock::pin(kNow);
+    m_db = new TestDb;
+    addItem(QStringLiteral("3"), QStringLiteral("红牛"), 8, 1, 48);
+    addItem(QStringLiteral("5"), QStringLiteral("毛巾"), 5, 0, 0);
+    addItem(QStringLiteral("7"), QStringLiteral("礼盒"), 2009, 0, 0);
+    TestDb::exec(QStringLiteral("insert into tbl_js(jsno,jsname,remark) values('8','李娜','')"));
+}
+
+void TestEntryOps::cleanup()
+{
+    delete m_db;
+    m_db = nullptr;
+    Clock::unpin();
+}
+
+void TestEntryOps::splitEntry_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("dots") << "12.3.5" << QStringList{"12", "3", "5"};
+    QTest::newRow("blanks instead of dots") << "12 3 5" << QStringList{"12", "3", "5"};
+    QTest::newRow("blanks around dots") << "12. 3 .5" << QStringList{"12", "3", "5"};
+    QTest::newRow("several blanks") << "12   3" << QStringList{"12", "3"};
+    QTest::newRow("two dots in a row") << "12..5" << QStringList{"12", "", "5"};
+    QTest::newRow("trailing dot") << "12.3." << QStringList{"12", "3", ""};
+    QTest::newRow("trailing dots") << "12.." << QStringList{"12", "", ""};
+    QTest::newRow("dot then blank at the end") << "12. " << QStringList{"12"};
+    QTest::newRow("blank then dot at the end") << "12 ." << QStringList{"12", ""};
+    QTest::newRow("leading blanks") << "   12.3" << QStringList{"12", "3"};
+    QTest::newRow("leading control characters") << "\t\r\n12" << QStringList{"12"};
+    QTest::newRow("leading dot") << ".3" << QStringList{"", "3"};
+    QTest::newRow("trailing blanks") << "12.3  " << QStringList{"12", "3"};
+    QTest::newRow("tab separates") << "12\t3" << QStringList{"12", "3"};
+    QTest::newRow("quoted item") << "12.\"3 5\".7" << QStringList{"12", "3 5", "7"};
+    QTest::newRow("quoted item with a dot") << "\"1.2\".3" << QStringList{"1.2", "3"};
+    QTest::newRow("doubled quote inside") << "\"a\"\"b\".3" << QStringList{"a\"b", "3"};
+    QTest::newRow("empty quotes") << "12.\"\".3" << QStringList{"12", "", "3"};
+    QTest::newRow("text after closing quote") << "\"ab\"cd" << QStringList{"ab", "cd"};
+    QTest::newRow("quote inside an item") << "1\"2.3" << QStringList{"1\"2", "3"};
+    QTest::newRow("unclosed quote") << "\"12.3" << QStringList{"12.3"};
+    QTest::newRow("blanks only") << "   " << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("chinese text") << "12.红牛" << QStringList{"12", "红牛"};
+}
+
+void TestEntryOps::splitEntry()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, items);
+    QCOMPARE(SplitEntry(text), items);
+}
+
+void TestEntryOps::parsePlate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("plate");  // empty: refused
+    QTest::newRow("12") << "12" << "12";
+    QTest::newRow("leading zero") << "012" << "12";
+    QTest::newRow("0") << "0" << "0";
+    QTest::newRow("200") << "200" << "200";
+    QTest::newRow("201") << "201" << "";
+    QTest::newRow("letters") << "1a" << "";
+    QTest::newRow("sign") << "+5" << "";
+    QTest::newRow("minus") << "-1" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("full-width digits") << "１２" << "";
+    QTest::newRow("huge") << "99999999999999999999999" << "";
+}
+
+void TestEntryOps::parsePlate()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, plate);
+    const std::optional<QString> got = ParsePlate(typed);
+    QCOMPARE(got.value_or(QString()), plate);
+}
+
+void TestEntryOps::plateAloneOpensVisit_data()
+{
+    QTest::addColumn<int>("sex");
+    QTest::newRow("men") << 0;
+    QTest::newRow("women") << 1;
+}
+
+void TestEntryOps::plateAloneOpensVisit()
+{
+    QFETCH(int, sex);
+    QCOMPARE(EnterItems(sex, QStringLiteral("12")), EntryResult::Done);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+    QCOMPARE(total(QStringLiteral("12"), sex), 5.0);
+    const qint64 id = OpenVisitId(sex, QStringLiteral("12"));
+    QVERIFY(id > 0);
+    for (const char *table : {"tbl_detail", "tbl_detail_back"}) {
+        Query q(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+        QVERIFY(q.next());
+        QCOMPARE(q.text("dotail"), QStringLiteral("浴资"));
+        QCOMPARE(q.number("domoney"), 5.0);
+        QCOMPARE(q.integer("keyid"), id);
+        QCOMPARE(q.text("cardno"), QStringLiteral("12"));
+        QCOMPARE(q.text("jsno"), QString());
+        QCOMPARE(q.text("dotime"), QStringLiteral("2024-01-31 10:15:00"));
+        QVERIFY(!q.next());
+    }
+    QCOMPARE(TestDb::scalar("select flag from tbl_detail").toInt(), 0);
+    QCOMPARE(guests(sex), 1);
+    QCOMPARE(guests(1 - sex), 0);
+}
+
+void TestEntryOps::plateAgainChangesNothing()
+{
+    EnterItems(0, QStringLiteral("12"));
+    const QStringList before = snapshot();
+    QCOMPARE(EnterItems(0, QStringLiteral("12")), EntryResult::Done);
+    QCOMPARE(snapshot(), before);
+}
+
+void TestEntryOps::itemsOnOpenVisit()
+{
+    EnterItems(0, QStringLiteral("12"));
+    QCOMPARE(EnterItems(0, QStringLiteral("12.3.3")), EntryResult::Done);
+    QCOMPARE(total(QStringLiteral("12"), 0), 21.0);
+    const qint64 id = OpenVisitId(0, QStringLiteral("12"));
+    for (const char *table : {"tbl_detail", "tbl_detail_back"}) {
+        QCOMPARE(TestDb::count(QLatin1String(table), QStringLiteral("dotail='红牛' and domoney=8 and keyid=%1").arg(id)),
+                 2);
+        QCOMPARE(TestDb::count(QLatin1String(table)), 3);
+    }
+    const qint64 itemId = TestDb::scalar("select ID from tbl_param where ParamNO='3'").toLongLong();
+    QCOMPARE(TestDb::count("tbl_output", QStringLiteral("ParamID=%1 and Outputs=1 and OutputsTime='2024-01-31 10:15:00'")
+                                             .arg(itemId)),
+             2);
+    QCOMPARE(TestDb::scalar("select inikc from tbl_param where ParamNO='3'").toInt(), 46);
+    QCOMPARE(guests(0), 1);  // the guest was counted once, at check-in
+}
+
+void TestEntryOps::unknownItemWritesNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown code") << "12.99";
+    QTest::newRow("unknown after a known one") << "12.3.99";
+    QTest::newRow("empty item between dots") << "12..3";
+    QTest::newRow("trailing dot") << "12.3.";
+}
+
+void TestEntryOps::unknownItemWritesNothing()
+{
+    QFETCH(QString, text);
+    EnterItems(0, QStringLiteral("12"));
+    const QStringList before = snapshot();
+    QCOMPARE(EnterItems(0, text), EntryResult::MissingItem);
+    QCOMPARE(snapshot(), before);
+    // nor does it open a visit
+    QCOMPARE(EnterItems(0, QStringLiteral("14.99")), EntryResult::MissingItem);
+    QCOMPARE(snapshot(), before);
+}
+
+void TestEntryOps::itemsOpenVisitWithoutAdmission()
+{
+    QCOMPARE(EnterItems(0, QStringLiteral("13.3")), EntryResult::Done);
+    QCOMPARE(total(QStringLiteral("13"), 0), 8.0);
+    QCOMPARE(TestDb::count("tbl_detail"), 1);
+    QCOMPARE(TestDb::scalar("select dotail from tbl_detail").toString(), QStringLiteral("红牛"));
+    QCOMPARE(TestDb::count("tbl_detail_back"), 1);
+    QCOMPARE(guests(0), 1);
+    // A plate alone later adds no admission line to a visit with lines.
+    QCOMPARE(EnterItems(0, QStringLiteral("13")), EntryResult::Done);
+    QCOMPARE(TestDb::count("tbl_detail"), 1);
+    QCOMPARE(total(QStringLiteral("13"), 0), 8.0);
+}
+
+void TestEntryOps::itemPricedAt2009IsCharged()
+{
+    QCOMPARE(EnterItems(1, QStringLiteral("12.7")), EntryResult::Done);
+    QCOMPARE(total(QStringLiteral("12"), 1), 2009.0);
+    QCOMPARE(TestDb::count("tbl_detail", "dotail='礼盒' and domoney=2009"), 1);
+}
+
+void TestEntryOps::badPlateWritesNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("201") << "201";
+    QTest::newRow("201 with an item") << "201.3";
+    QTest::newRow("letters") << "1a";
+    QTest::newRow("letters with an item") << "1a.3";
+    QTest::newRow("blanks only") << "   ";
+    QTest::newRow("leading dot") << ".3";
+    QTest::newRow("quoted plate with a blank") << "\"1 2\"";
+}
+
+void TestEntryOps::badPlateWritesNothing()
+{
+    QFETCH(QString, text);
+    const QStringList before = snapshot();
+    QCOMPARE(EnterItems(0, text), EntryResult::BadEntry);
+    QCOMPARE(ReportService(1, text + QStringLiteral(".30.8")), EntryResult::BadEntry);
+    QCOMPARE(snapshot(), before);
+}
+
+void TestEntryOps::plateIsStoredAsItsValue()
+{
+    QCOMPARE(EnterItems(0, QStringLiteral("012")), EntryResult::Done);
+    QCOMPARE(TestDb::scalar("select cardno from tbl_lib").toString(), QStringLiteral("12"));
+    QCOMPARE(EnterItems(0, QStringLiteral("12.3")), EntryResult::Done);
+    QCOMPARE(EnterItems(0, QStringLiteral("0012.5")), EntryResult::Done);
+    QCOMPARE(TestDb::count("tbl_lib"), 1);
+    QCOMPARE(total(QStringLiteral("12"), 0), 18.0);
+    QCOMPARE(TestDb::count("tbl_detail", "cardno='12'"), 3);
+}
+
+void TestEntryOps::sectionsKeepTheirOwnVisits()
+{
+    EnterItems(0, QStringLiteral("12"));
+    EnterItems(1, QStringLiteral("12.3"));
+    EnterItems(0, QStringLiteral("12.5"));
+    QCOMPARE(TestDb::count("tbl_lib"), 2);
+    QCOMPARE(total(QStringLiteral("12"), 0), 10.0);
+    QCOMPARE(total(QStringLiteral("12"), 1), 8.0);
+    QCOMPARE(guests(0), 1);
+    QCOMPARE(guests(1), 1);
+    QVERIFY(OpenVisitId(0, "12") != OpenVisitId(1, "12"));
+}
+
+void TestEntryOps::guestsOfADayAddUp()
+{
+    EnterItems(0, QStringLiteral("1"));
+    EnterItems(0, QStringLiteral("2.5"));
+    EnterItems(0, QStringLiteral("3"));
+    QCOMPARE(guests(0), 3);
+    QCOMPARE(TestDb::count("tbl_mycount"), 1);
+    // the next day starts its own count
+    Clock::pin(kNow.addDays(1));
+    EnterItems(0, QStringLiteral("4"));
+    QCOMPARE(TestDb::count("tbl_mycount"), 2);
+    QCOMPARE(guests(0), 3);
+}
+
+void TestEntryOps::reportOnOpenVisit()
+{
+    EnterItems(0, QStringLiteral("12"));
+    const qint64 id = OpenVisitId(0, QStringLiteral("12"));
+    QCOMPARE(ReportService(0, QStringLiteral("12.30.8")), EntryResult::Done);
+    QCOMPARE(total(QStringLiteral("12"), 0), 35.0);
+    Query js(QStringLiteral("select * from tbl_lib_js"));
+    QVERIFY(js.next());
+    QCOMPARE(js.text("jsno"), QStringLiteral("8"));
+    QCOMPARE(js.text("cardno"), QStringLiteral("12"));
+    QCOMPARE(js.number("domoney"), 30.0);
+    QCOMPARE(js.text("dotime"), QStringLiteral("2024-01-31 10:15:00"));
+    QCOMPARE(js.text("flagdata"), QStringLiteral("20240131"));
+    QCOMPARE(js.integer("KEYID"), id);
+    QCOMPARE(js.integer("flag"), 0);
+    QVERIFY(!js.next());
+    for (const char *table : {"tbl_detail", "tbl_detail_back"})
+        QCOMPARE(TestDb::count(QLatin1String(table),
+                               QStringLiteral("dotail='服务费' and domoney=30 and jsno='8' and keyid=%1").arg(id)),
+                 1);
+    QCOMPARE(guests(0), 1);
+}
+
+void TestEntryOps::reportOpensVisit()
+{
+    StationSettings s;
+    s.ServiceName = QStringLiteral("技师服务");
+    setStation(s);
+    QCOMPARE(ReportService(1, QStringLiteral("20.30.8")), EntryResult::Done);
+    Query v(QStringLiteral("select * from tbl_lib"));
+    QVERIFY(v.next());
+    QCOMPARE(v.text("cardno"), QStringLiteral("20"));
+    QCOMPARE(v.number("libmoney"), 30.0);
+    QCOMPARE(v.text("jsno"), QStringLiteral("8"));
+    QCOMPARE(v.integer("sex"), 1);
+    QCOMPARE(v.integer("libflag"), 0);
+    const qint64 id = v.integer("ID");
+    QVERIFY(!v.next());
+    QCOMPARE(TestDb::count("tbl_mycount"), 0);
+    QCOMPARE(TestDb::count("tbl_lib_js", QStringLiteral("KEYID=%1 and domoney=30").arg(id)), 1);
+    QCOMPARE(TestDb::count("tbl_detail", QStringLiteral("keyid=%1 and dotail='技师服务'").arg(id)), 1);
+    QCOMPARE(TestDb::count("tbl_detail_back", QStringLiteral("keyid=%1 and dotail='技师服务'").arg(id)), 1);
+    QCOMPARE(TestDb::count("tbl_detail"), 1);  // no admission line
+}
+
+void TestEntryOps::reportRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown technician") << "12.30.99";
+    QTest::newRow("amount with a letter") << "12.3a.8";
+    QTest::newRow("negative amount") << "12.-30.8";
+    QTest::newRow("no technician") << "12.30";
+    QTest::newRow("empty technician") << "12.30.";
+    QTest::newRow("plate alone") << "12";
+    QTest::newRow("empty amount") << "12..8";
+    QTest::newRow("amount too large") << "12.99999999999999999999.8";
+    QTest::newRow("unknown technician, no open visit") << "20.30.99";
+}
+
+void TestEntryOps::reportRefused()
+{
+    QFETCH(QString, text);
+    EnterItems(0, QStringLiteral("12"));
+    EnterItems(1, QStringLiteral("12"));
+    const QStringList before = snapshot();
+    QCOMPARE(ReportService(0, text), EntryResult::BadReport);
+    QCOMPARE(ReportService(1, text), EntryResult::BadReport);
+    QCOMPARE(snapshot(), before);
+}
+
+void TestEntryOps::failureLeavesNoTrace_data()
+{
+    QTest::addColumn<QString>("trigger");  // makes one statement of the entry fail
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("report");
+    const QString failInsert = QStringLiteral("create trigger t before insert on %1 when (select count(*) from %1) >= %2 "
+                                              "begin select raise(abort, 'disk I/O error'); end");
+    QTest::newRow("new visit, copy of the admission line") << failInsert.arg("tbl_detail_back").arg(0) << "16" << false;
+    QTest::newRow("new visit, guest count")
+        << "create trigger t before update on tbl_mycount begin select raise(abort, 'disk I/O error'); end" << "16"
+        << false;
+    QTest::newRow("open visit, second item line") << failInsert.arg("tbl_detail").arg(3) << "14.3.5" << false;
+    QTest::newRow("new visit, second item copy") << failInsert.arg("tbl_detail_back").arg(3) << "16.3.5" << false;
+    QTest::newRow("open visit, copy of the service line") << failInsert.arg("tbl_detail_back").arg(0) << "15.30.8" << true;
+    QTest::newRow("new visit, technician record") << failInsert.arg("tbl_lib_js").arg(0) << "17.30.8" << true;
+}
+
+void TestEntryOps::failureLeavesNoTrace()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, text);
+    QFETCH(bool, report);
+    EnterItems(0, QStringLiteral("14"));
+    EnterItems(0, QStringLiteral("15"));
+    TestDb::exec(trigger);
+    const QStringList before = snapshot();
+    try {
+        report ? ReportService(0, text) : EnterItems(0, text);
+        QFAIL("the entry should have failed");
+    } catch (const DbError &e) {
+        QVERIFY(e.text().contains(QStringLiteral("disk I/O error")));
+    }
+    QCOMPARE(snapshot(), before);
+    // and the next entry goes through once the fault is gone
+    TestDb::exec(QStringLiteral("drop trigger t"));
+    QCOMPARE(report ? ReportService(0, text) : EnterItems(0, text), EntryResult::Done);
+    QVERIFY(snapshot() != before);
+}
+
+void TestEntryOps::womenReportRefusedByDatabase_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("technician record") << "tbl_lib_js";
+    QTest::newRow("service line") << "tbl_detail";
+    QTest::newRow("copy of the service line") << "tbl_detail_back";
+}
+
+void TestEntryOps::womenReportRefusedByDatabase()
+{
+    QFETCH(QString, table);
+    EnterItems(1, QStringLiteral("12"));
+    EnterItems(0, QStringLiteral("12"));
+    TestDb::exec(QStringLiteral("create trigger fail_insert before insert on %1 "
+                                "begin select raise(abort, 'refused'); end")
+                     .arg(table));
+    const QStringList before = snapshot();
+    // The women's desk answers with its own message: nothing is left, the
+    // raised total included.
+    QCOMPARE(ReportService(1, QStringLiteral("12.30.8")), EntryResult::BadReport);
+    QCOMPARE(ReportService(1, QStringLiteral("20.30.8")), EntryResult::BadReport);
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(total(QStringLiteral("12"), 1), 5.0);
+    // The men's desk reports the database's refusal.
+    QVERIFY_THROWS_EXCEPTION(DbError, ReportService(0, QStringLiteral("12.30.8")));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestEntryOps::stockFailureDoesNotStopSale_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("outputs");
+    QTest::addColumn<int>("stock");
+    QTest::newRow("stock issue refused")
+        << "create trigger t before insert on tbl_output begin select raise(abort, 'no'); end" << 0 << 46;
+    QTest::newRow("decrement refused")
+        << "create trigger t before update of inikc on tbl_param begin select raise(abort, 'no'); end" << 2 << 48;
+    QTest::newRow("stock issue table gone") << "drop table tbl_output" << -1 << 46;
+}
+
+void TestEntryOps::stockFailureDoesNotStopSale()
+{
+    QFETCH(QString, trigger);
+    QFETCH(int, outputs);
+    QFETCH(int, stock);
+    TestDb::exec(trigger);
+    QCOMPARE(EnterItems(0, QStringLiteral("12.3.3.5")), EntryResult::Done);
+    QCOMPARE(total(QStringLiteral("12"), 0), 21.0);
+    QCOMPARE(TestDb::count("tbl_detail"), 3);
+    QCOMPARE(TestDb::count("tbl_detail_back"), 3);
+    if (outputs >= 0)
+        QCOMPARE(TestDb::count("tbl_output"), outputs);
+    QCOMPARE(TestDb::scalar("select inikc from tbl_param where ParamNO='3'").toInt(), stock);
+}
+
+void TestEntryOps::itemLookups_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<bool>("stock");
+    QTest::newRow("stock-kept") << "3" << true << 8.0 << true;
+    QTest::newRow("not stock-kept") << "5" << true << 5.0 << false;
+    QTest::newRow("priced 2009") << "7" << true << 2009.0 << false;
+    QTest::newRow("admission") << "5xz" << true << 5.0 << false;
+    QTest::newRow("unknown") << "99" << false << 0.0 << false;
+    QTest::newRow("code with a leading zero is another code") << "03" << false << 0.0 << false;
+    QTest::newRow("empty") << "" << false << 0.0 << false;
+}
+
+void TestEntryOps::itemLookups()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, known);
+    QFETCH(double, price);
+    QFETCH(bool, stock);
+    const std::optional<double> p = ItemPrice(code);
+    QCOMPARE(p.has_value(), known);
+    if (known)
+        QCOMPARE(*p, price);
+    QCOMPARE(IsStockTracked(code), stock);
+    const qint64 id = TestDb::scalar("select ID from tbl_param where ParamNO=:p1", {{":p1", code}}).toLongLong();
+    QCOMPARE(ItemIdOfCode(code), id);
+    QCOMPARE(ItemIdOfCode(code) != 0, known);
+}
+
+void TestEntryOps::openVisitLookups()
+{
+    TestDb::exec("insert into tbl_lib(cardno,libmoney,libflag,sex) values('12',35,0,0)");
+    TestDb::exec("insert into tbl_lib(cardno,libmoney,libflag,sex) values('12',99,1,1)");  // settled
+    const qint64 id = TestDb::scalar("select ID from tbl_lib where sex=0").toLongLong();
+    QCOMPARE(OpenVisitTotal("12", 0), 35.0);
+    QCOMPARE(OpenVisitTotal("12", 1), 0.0);
+    QCOMPARE(OpenVisitId(0, "12"), id);
+    QCOMPARE(OpenVisitId(1, "12"), 0);
+    QCOMPARE(OpenVisitId(0, "13"), 0);
+}
+
+void TestEntryOps::queryPassword()
+{
+    QCOMPARE(ReadQueryPassword(), QStringLiteral("531864"));
+    TestDb::exec("update tbl_qx set password='Abc123'");
+    QCOMPARE(ReadQueryPassword(), QStringLiteral("Abc123"));
+    TestDb::exec("delete from tbl_qx");
+    QCOMPARE(ReadQueryPassword(), QStringLiteral("531864"));
+}
+
+QTEST_GUILESS_MAIN(TestEntryOps)
+#include "test_entry_ops.moc"
