@@ -81,6 +81,7 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
                             {QStringLiteral("消费时间"), 165}});
     Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
     Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
 
     auto *legend = new QHBoxLayout;
     legend->addWidget(Label2);

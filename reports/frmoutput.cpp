@@ -39,8 +39,7 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
     }
-    BitBtn1 = new QPushButton(QStringLiteral("查询"), panClient);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = button(panClient, QStringLiteral("查询"), "BitBtn1");
 
     ListView1 = reportList(panClient, "ListView1",
                            {{QStringLiteral("编号"), 50},
@@ -55,8 +54,7 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
     Label4 = figure(panClient, "Label4", QStringLiteral("注：红色数据表示商品库存不足"), QColor(255, 0, 0), false);
     Label6 = figure(panClient, "Label6", QString(), QColor(0, 0, 255));
     Label7 = label(panClient, QString(), "Label7");
-    Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = button(panClient, QStringLiteral("退  出"), "Button1");
 
     auto *inputs = new QHBoxLayout;
     inputs->addWidget(label(panClient, QStringLiteral("选择商品")));

@@ -29,8 +29,7 @@ TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
     Edit1 = new QLineEdit(QStringLiteral("60"), panClient);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaximumWidth(50);
-    BitBtn1 = new QPushButton(QStringLiteral("查询"), panClient);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = button(panClient, QStringLiteral("查询"), "BitBtn1");
 
     m_records = new TechRecordModel(this);
     ListView1 = new QTreeView(panClient);
@@ -44,8 +43,7 @@ TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
 
     Label5 = figure(panClient, "Label5", QStringLiteral("0.00"), QColor(255, 0, 0));
     Label11 = figure(panClient, "Label11", QStringLiteral("0.00"), QColor(0, 128, 0));
-    Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = button(panClient, QStringLiteral("退  出"), "Button1");
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

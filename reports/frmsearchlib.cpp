@@ -38,8 +38,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     const QDate today = Clock::today();
     DateTimePicker1 = datePicker(panClient, "DateTimePicker1", QDateTime(today, QTime(0, 0, 0)));
     DateTimePicker2 = datePicker(panClient, "DateTimePicker2", QDateTime(today, QTime(23, 59, 59)));
-    BitBtn1 = new QPushButton(QStringLiteral("查询"), panClient);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = button(panClient, QStringLiteral("查询"), "BitBtn1");
 
     m_lines = new ConsumptionModel(this);
     ListView1 = new QTreeView(panClient);
@@ -51,8 +50,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     Label5 = figure(panClient, "Label5", QStringLiteral("0.00"), QColor(255, 0, 0));
     lb_man = figure(panClient, "lb_man", QStringLiteral("0 "), QColor(0, 128, 0), false);
     lb_women = figure(panClient, "lb_women", QStringLiteral("0 "), QColor(255, 0, 0), false);
-    Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1 = button(panClient, QStringLiteral("退  出"), "Button1");
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

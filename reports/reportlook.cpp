@@ -56,6 +56,15 @@ QDateTimeEdit *datePicker(QWidget *parent, const char *name, const QDateTime &va
     return p;
 }
 
+QPushButton *button(QWidget *parent, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
 QLabel *label(QWidget *parent, const QString &text, const char *name)
 {
     auto *l = new QLabel(text, parent);

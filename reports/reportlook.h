@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPair>
+#include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -24,6 +25,9 @@ QTreeWidget *reportList(QWidget *parent, const char *name, const QList<QPair<QSt
 // A date picker (calendar pop-up) that shows the day and keeps the time of
 // day it is given.
 QDateTimeEdit *datePicker(QWidget *parent, const char *name, const QDateTime &value);
+
+// A push button that Enter in another field does not press.
+QPushButton *button(QWidget *parent, const QString &text, const char *name);
 
 QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr);
 QLabel *figure(QWidget *parent, const char *name, const QString &text, const QColor &colour, bool bold = true);
