@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+#include "data/dberror.h"
+
 namespace cards {
 
 // The mobile number carried by the cards the house keeps for its own use;

@@ -1,0 +1,569 @@
+// The card window driven as a cashier would: typing, clicking, answering
+// its message boxes, against a real database file.
+#include <QtTest>
+
+#include "cardfixture.h"
+#include "cards/frmcard.h"
+#include "cards/frmsearchcard.h"
+#include "modalprobe.h"
+#include "ui/msgbox.h"
+
+using namespace cardfixture;
+
+namespace {
+const QString kTitle = QStringLiteral("系统提示");
+const QString kInvalid = QStringLiteral("此卡无效或者已被挂失!");
+const QString kNoCard = QStringLiteral("请刷卡或者输入会员卡号!");
+
+// 100001 valid with 30, 100002 lost, 100003 valid with a fractional balance.
+void addCards()
+{
+    addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    addCard(QStringLiteral("100002"), 50, QStringLiteral("钱进"), QStringLiteral("13900000002"), 1);
+    addCard(QStringLiteral("100003"), 12.5, QStringLiteral("孙丽"), QStringLiteral("13900000003"));
+}
+
+double balance(const QString &no) { return field(no, QStringLiteral("cardmoney")).toDouble(); }
+
+QLineEdit *fieldNamed(TFrmCard &w, const QString &name) { return w.findChild<QLineEdit *>(name); }
+
+// Types TEXT key by key, also characters outside Latin-1.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
+                            : c.isLetter() && c.unicode() < 128 ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'))
+                                                                : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, w, key, QString(c), Qt::NoModifier);
+    }
+}
+}  // namespace
+
+class TestFrmCard : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void opensEmptyOnFirstTab();
+    void digitFilter_data();
+    void digitFilter();
+    void topUpReplacesBalanceAndCloses();
+    void topUpRefusals_data();
+    void topUpRefusals();
+    void topUpFailureKeepsWindow();
+    void lostCardReportedAtLastDigit_data();
+    void lostCardReportedAtLastDigit();
+    void checkFollowsCardNoLength();
+    void lossReport_data();
+    void lossReport();
+    void lossReportRefusals_data();
+    void lossReportRefusals();
+    void lossReportFailureGoesToErrorHandler();
+    void checkBoxArmsConfirm();
+    void lossTabClearsBalanceTabKeeps();
+    void balanceShownAsStored();
+    void allCardsList();
+    void oneCardList();
+    void oneCardListRefusesLostCard();
+    void oneCardListNeedsFullNumber();
+};
+
+void TestFrmCard::cleanup()
+{
+    while (QWidget *w = QApplication::activeModalWidget())
+        w->close();
+}
+
+void TestFrmCard::opensEmptyOnFirstTab()
+{
+    TestDb t;
+    addCards();
+    StationSettings s;
+    s.CardNoLength = 8;
+    setStation(s);
+    TFrmCard w;
+    w.PageControl1->setCurrentIndex(2);
+    w.Edit9->setText(QStringLiteral("stale"));
+    w.CheckBox1->setChecked(true);
+    w.show();
+    QCOMPARE(w.caption(), QStringLiteral("会员卡管理"));
+    QCOMPARE(w.PageControl1->currentIndex(), 0);
+    QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("会员充值"));
+    QCOMPARE(w.PageControl1->tabText(1), QStringLiteral("挂失/锁卡"));
+    QCOMPARE(w.PageControl1->tabText(2), QStringLiteral("余额查询"));
+    QCOMPARE(w.PageControl1->tabText(3), QStringLiteral("卡清单查询"));
+    for (int i = 1; i <= 12; ++i) {
+        QLineEdit *e = fieldNamed(w, QStringLiteral("Edit%1").arg(i));
+        QVERIFY2(e, qPrintable(QStringLiteral("Edit%1").arg(i)));
+        QVERIFY(e->text().isEmpty());
+    }
+    QVERIFY(!w.CheckBox1->isChecked());
+    QVERIFY(!w.Button3->isEnabled());
+    QCOMPARE(w.focusWidget(), w.Edit1);
+    for (QLineEdit *e : {w.Edit1, w.Edit5, w.Edit6, w.Edit12})
+        QCOMPARE(e->maxLength(), 8);
+    QCOMPARE(w.Edit3->maxLength(), 20);
+    QCOMPARE(w.Edit4->maxLength(), 11);
+    QCOMPARE(w.Label14->text(), QStringLiteral("￥0"));
+    for (QLineEdit *e : {w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11})
+        QVERIFY(!e->isEnabled());
+}
+
+void TestFrmCard::digitFilter_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("card number") << "Edit1" << "12a3 4" << "1234" << 2;
+    QTest::newRow("amount") << "Edit2" << "1.5x0" << "150" << 2;
+    QTest::newRow("mobile") << "Edit4" << "139-0000" << "1390000" << 1;
+    QTest::newRow("loss card number") << "Edit5" << "9z9" << "99" << 1;
+    QTest::newRow("balance card number") << "Edit6" << "+7" << "7" << 1;
+    QTest::newRow("list card number") << "Edit12" << "5中" << "5" << 1;
+    QTest::newRow("name takes anything") << "Edit3" << "A 钱" << "A 钱" << 0;
+}
+
+void TestFrmCard::digitFilter()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(int, beeps);
+    TestDb t;
+    TFrmCard w;
+    w.show();
+    Msg::ScriptedAnswerer ans;
+    QLineEdit *e = fieldNamed(w, field);
+    typeText(e, typed);
+    QCOMPARE(e->text(), kept);
+    QCOMPARE(ans.beeps(), beeps);
+    // Backspace and Enter pass without a beep; so do keys that type nothing.
+    ans.clear();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClick(e, Qt::Key_Left);
+    QCOMPARE(e->text(), kept.chopped(1));
+    QCOMPARE(ans.beeps(), 0);
+    QVERIFY(ans.boxes().isEmpty());
+    QVERIFY(w.isVisible());  // Enter pressed no button
+}
+
+void TestFrmCard::topUpReplacesBalanceAndCloses()
+{
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    Msg::ScriptedAnswerer ans;
+    QTest::keyClicks(w.Edit1, QStringLiteral("100001"));
+    QTest::keyClicks(w.Edit2, QStringLiteral("100"));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    const auto boxes = ans.boxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0).text, QStringLiteral("确定要充值吗？"));
+    QCOMPARE(boxes.at(0).title, kTitle);
+    QCOMPARE(boxes.at(0).flags, 36);
+    QCOMPARE(boxes.at(1).text, QStringLiteral("卡号100001充值完毕\r金额为：100元"));
+    QCOMPARE(boxes.at(1).title, kTitle);
+    QCOMPARE(boxes.at(1).flags, 64);
+    QCOMPARE(balance(QStringLiteral("100001")), 100.0);
+    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havename")).toString(), QStringLiteral("赵敏"));
+    QVERIFY(w.Edit1->text().isEmpty());
+    QVERIFY(w.Edit2->text().isEmpty());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+}
+
+void TestFrmCard::topUpRefusals_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("no card number") << "  " << "100" << QList<int>() << QStringList{kNoCard} << "Edit1" << 0;
+    QTest::newRow("lost card") << "100002" << "100" << QList<int>() << QStringList{kInvalid, kInvalid} << "Edit1"
+                               << 2;
+    QTest::newRow("unknown card") << "100009" << "100" << QList<int>() << QStringList{kInvalid, kInvalid} << "Edit1"
+                                  << 2;
+    QTest::newRow("no amount") << "100001" << "" << QList<int>()
+                               << QStringList{QStringLiteral("确定要充值吗？"), QStringLiteral("请输入充值金额!")}
+                               << "Edit2" << 0;
+    QTest::newRow("answered no") << "100001" << "100" << QList<int>{Msg::No}
+                                 << QStringList{QStringLiteral("确定要充值吗？")} << "" << 0;
+}
+
+void TestFrmCard::topUpRefusals()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, amount);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, focus);
+    QFETCH(int, beeps);
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    Msg::ScriptedAnswerer ans;
+    ans.answers = answers;
+    // typed by the reader (the lost card is refused as its last digit lands)
+    w.Edit1->setText(card);
+    w.Edit2->setText(amount);
+    w.Edit1->setFocus();
+    w.Button1Click();
+    QStringList shown;
+    for (const auto &b : ans.boxes()) {
+        shown << b.text;
+        QCOMPARE(b.title, kTitle);
+    }
+    QCOMPARE(shown, texts);
+    QCOMPARE(ans.boxes().last().flags, texts.size() == 1 && !answers.isEmpty() ? 36 : 16);
+    QCOMPARE(ans.beeps(), beeps);
+    if (!focus.isEmpty())
+        QCOMPARE(w.focusWidget()->objectName(), focus);
+    QVERIFY(w.isVisible());
+    QCOMPARE(balance(QStringLiteral("100001")), 30.0);
+    QCOMPARE(balance(QStringLiteral("100002")), 50.0);
+    QCOMPARE(w.Edit2->text(), amount);
+}
+
+void TestFrmCard::topUpFailureKeepsWindow()
+{
+    TestDb t;
+    addCards();
+    refuseCardUpdates();
+    TFrmCard w;
+    w.show();
+    Msg::ScriptedAnswerer ans;
+    QTest::keyClicks(w.Edit1, QStringLiteral("100001"));
+    QTest::keyClicks(w.Edit2, QStringLiteral("100"));
+    typeText(w.Edit3, QStringLiteral("钱进"));
+    w.Button1Click();
+    const auto boxes = ans.boxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(1).text, QStringLiteral("充值失败！"));
+    QCOMPARE(boxes.at(1).title, kTitle);
+    QCOMPARE(boxes.at(1).flags, 16);
+    QCOMPARE(balance(QStringLiteral("100001")), 30.0);
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.Edit1->text(), QStringLiteral("100001"));
+    QCOMPARE(w.Edit2->text(), QStringLiteral("100"));
+    QCOMPARE(w.Edit3->text(), QStringLiteral("钱进"));
+}
+
+void TestFrmCard::lostCardReportedAtLastDigit_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("top-up") << 0 << "Edit1";
+    QTest::newRow("loss report") << 1 << "Edit5";
+    QTest::newRow("balance") << 2 << "Edit6";
+    QTest::newRow("list") << 3 << "Edit12";
+}
+
+void TestFrmCard::lostCardReportedAtLastDigit()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, field);
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    w.PageControl1->setCurrentIndex(tab);
+    QLineEdit *e = fieldNamed(w, field);
+    Msg::ScriptedAnswerer ans;
+    QTest::keyClicks(e, QStringLiteral("10000"));
+    QVERIFY(ans.records.isEmpty());
+    QTest::keyClick(e, Qt::Key_2);
+    QCOMPARE(ans.records.size(), 2);
+    QCOMPARE(ans.records.at(0).kind, Msg::Record::Box);
+    QCOMPARE(ans.records.at(0).text, kInvalid);
+    QCOMPARE(ans.records.at(0).title, kTitle);
+    QCOMPARE(ans.records.at(0).flags, 16);
+    QCOMPARE(ans.records.at(1).kind, Msg::Record::Beep);
+    QCOMPARE(w.focusWidget(), e);
+    // nothing of the lost card is shown
+    for (QLineEdit *shown : {w.Edit7, w.Edit8, w.Edit9, w.Edit10, w.Edit11})
+        QVERIFY(shown->text().isEmpty());
+    QCOMPARE(w.Label14->text(), QStringLiteral("￥0"));
+    // a valid card in its place gives no box
+    ans.clear();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClick(e, Qt::Key_1);
+    QCOMPARE(e->text(), QStringLiteral("100001"));
+    QVERIFY(ans.records.isEmpty());
+}
+
+void TestFrmCard::checkFollowsCardNoLength()
+{
+    TestDb t;
+    addCard(QStringLiteral("1234"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"), 1);
+    addCard(QStringLiteral("12345678"), 30, QStringLiteral("钱进"), QStringLiteral("13900000002"), 1);
+    StationSettings s;
+    s.CardNoLength = 4;
+    setStation(s);
+    TFrmCard w;
+    w.show();
+    Msg::ScriptedAnswerer ans;
+    QTest::keyClicks(w.Edit1, QStringLiteral("12345678"));
+    QCOMPARE(w.Edit1->text(), QStringLiteral("1234"));
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(ans.boxes().at(0).text, kInvalid);
+}
+
+void TestFrmCard::lossReport_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("result");
+    QTest::newRow("yes") << int(Msg::Yes) << 1 << int(QDialog::Accepted);
+    QTest::newRow("no") << int(Msg::No) << 0 << int(QDialog::Rejected);
+}
+
+void TestFrmCard::lossReport()
+{
+    QFETCH(int, answer);
+    QFETCH(int, state);
+    QFETCH(int, result);
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    w.PageControl1->setCurrentIndex(1);
+    Msg::ScriptedAnswerer ans;
+    ans.answers = {answer};
+    QTest::keyClicks(w.Edit5, QStringLiteral("100001"));
+    QCOMPARE(w.Edit7->text(), QStringLiteral("赵敏"));
+    QCOMPARE(w.Edit8->text(), QStringLiteral("13900000001"));
+    QCOMPARE(w.Label14->text(), QStringLiteral("￥30"));
+    QVERIFY(!w.Button3->isEnabled());
+    w.CheckBox1->click();
+    QVERIFY(w.Button3->isEnabled());
+    QTest::mouseClick(w.Button3, Qt::LeftButton);
+
+    const auto boxes = ans.boxes();
+    QCOMPARE(boxes.at(0).text, QStringLiteral("确定要挂失卡 【100001】 吗？"));
+    QCOMPARE(boxes.at(0).title, kTitle);
+    QCOMPARE(boxes.at(0).flags, 36);
+    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cardstate")).toInt(), state);
+    QCOMPARE(field(QStringLiteral("100003"), QStringLiteral("cardstate")).toInt(), 0);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), result);
+    if (answer == Msg::Yes) {
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.at(1).text, QStringLiteral("操作成功!"));
+        QCOMPARE(boxes.at(1).flags, 64);
+        QVERIFY(w.Edit5->text().isEmpty());
+        QVERIFY(w.Edit7->text().isEmpty());
+        QVERIFY(w.Edit8->text().isEmpty());
+        QCOMPARE(w.Label14->text(), QStringLiteral("￥0"));
+        QVERIFY(!w.CheckBox1->isChecked());
+        QVERIFY(!w.Button3->isEnabled());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+    }
+}
+
+void TestFrmCard::lossReportRefusals_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("no card number") << "" << kNoCard << 0;
+    QTest::newRow("lost card") << "100002" << kInvalid << 1;
+    QTest::newRow("short number") << "10000" << kInvalid << 1;
+}
+
+void TestFrmCard::lossReportRefusals()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, text);
+    QFETCH(int, beeps);
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    w.PageControl1->setCurrentIndex(1);
+    {
+        const QSignalBlocker quiet(w.Edit5);
+        w.Edit5->setText(card);
+    }
+    w.CheckBox1->setChecked(true);
+    Msg::ScriptedAnswerer ans;
+    w.Button3Click();
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(ans.boxes().at(0).text, text);
+    QCOMPARE(ans.boxes().at(0).flags, 16);
+    QCOMPARE(ans.beeps(), beeps);
+    QCOMPARE(w.focusWidget(), w.Edit5);
+    QVERIFY(w.isVisible());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card"), QStringLiteral("cardstate=1")), 1);
+}
+
+void TestFrmCard::lossReportFailureGoesToErrorHandler()
+{
+    TestDb t;
+    addCards();
+    refuseCardUpdates();
+    TFrmCard w;
+    w.show();
+    w.PageControl1->setCurrentIndex(1);
+    Msg::ScriptedAnswerer ans;
+    QTest::keyClicks(w.Edit5, QStringLiteral("100001"));
+    w.CheckBox1->setChecked(true);
+    QVERIFY_THROWS_EXCEPTION(DbError, w.Button3Click());
+    QCOMPARE(ans.boxes().size(), 1);  // the question only, no "操作成功!"
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.Edit5->text(), QStringLiteral("100001"));
+    QVERIFY(w.CheckBox1->isChecked());
+    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cardstate")).toInt(), 0);
+}
+
+void TestFrmCard::checkBoxArmsConfirm()
+{
+    TestDb t;
+    TFrmCard w;
+    w.show();
+    QVERIFY(!w.Button3->isEnabled());
+    w.CheckBox1->click();
+    QVERIFY(w.Button3->isEnabled());
+    w.CheckBox1->click();
+    QVERIFY(!w.Button3->isEnabled());
+    QCOMPARE(w.Label11->text(), QStringLiteral("是否挂失"));
+}
+
+void TestFrmCard::lossTabClearsBalanceTabKeeps()
+{
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    Msg::ScriptedAnswerer ans;
+    QTest::keyClicks(w.Edit5, QStringLiteral("100001"));
+    QTest::keyClicks(w.Edit6, QStringLiteral("100001"));
+    QCOMPARE(w.Edit9->text(), QStringLiteral("30"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("赵敏"));
+    QCOMPARE(w.Edit11->text(), QStringLiteral("13900000001"));
+
+    QTest::keyClick(w.Edit5, Qt::Key_Backspace);
+    QVERIFY(w.Edit7->text().isEmpty());
+    QVERIFY(w.Edit8->text().isEmpty());
+    QCOMPARE(w.Label14->text(), QStringLiteral("￥0"));
+
+    QTest::keyClick(w.Edit6, Qt::Key_Backspace);
+    QTest::keyClick(w.Edit6, Qt::Key_Backspace);
+    QCOMPARE(w.Edit9->text(), QStringLiteral("30"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("赵敏"));
+    QCOMPARE(w.Edit11->text(), QStringLiteral("13900000001"));
+
+    // another card replaces them
+    QTest::keyClicks(w.Edit6, QStringLiteral("03"));
+    QCOMPARE(w.Edit9->text(), QStringLiteral("12.5"));
+    QCOMPARE(w.Edit10->text(), QStringLiteral("孙丽"));
+    QVERIFY(ans.boxes().isEmpty());
+}
+
+void TestFrmCard::balanceShownAsStored()
+{
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    QTest::keyClicks(w.Edit5, QStringLiteral("100003"));
+    QCOMPARE(w.Label14->text(), QStringLiteral("￥12.5"));
+    QTest::keyClicks(w.Edit6, QStringLiteral("100003"));
+    QCOMPARE(w.Edit9->text(), QStringLiteral("12.5"));
+}
+
+void TestFrmCard::allCardsList()
+{
+    TestDb t;
+    addCards();
+    TFrmSearchCard search;
+    search.AllCards = false;
+    TFrmCard w;
+    w.show();
+    w.PageControl1->setCurrentIndex(3);
+    QString header;
+    int rows = -1;
+    ModalProbe probe([&](QDialog *d) {
+        QCOMPARE(d, &search);
+        header = search.Label8->text();
+        rows = search.model()->rowCount();
+    });
+    QTest::mouseClick(w.Button7, Qt::LeftButton);
+    QCOMPARE(probe.shown(), 1);
+    QVERIFY(search.AllCards);
+    QCOMPARE(header, QStringLiteral("共开会员卡：3 张"));
+    QCOMPARE(rows, 3);
+    QVERIFY(w.isVisible());
+}
+
+void TestFrmCard::oneCardList()
+{
+    TestDb t;
+    addCards();
+    addCard(QStringLiteral("100004"), 40, QStringLiteral("店内"), cards::ReservedMobileNo);
+    TFrmSearchCard search;
+    TFrmCard w;
+    w.show();
+    w.PageControl1->setCurrentIndex(3);
+    Msg::ScriptedAnswerer ans;
+    QTest::keyClicks(w.Edit12, QStringLiteral("100004"));
+    QStringList seen;
+    ModalProbe probe([&](QDialog *) {
+        seen << search.Label2->text() << search.Label3->text() << search.Label5->text() << search.Label7->text()
+             << search.Label8->text() << QString::number(search.model()->rowCount());
+    });
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(probe.shown(), 1);
+    QVERIFY(!search.AllCards);
+    QCOMPARE(search.CardNoText, QStringLiteral("100004"));
+    QCOMPARE(search.NameText, QStringLiteral("店内"));
+    QCOMPARE(search.MobileText, cards::ReservedMobileNo);
+    QCOMPARE(search.MoneyText, QStringLiteral("40"));
+    QCOMPARE(seen, (QStringList{QStringLiteral("贵宾卡"), QStringLiteral("100004"), QStringLiteral("店内"),
+                                cards::ReservedMobileNo, QStringLiteral("余额：￥40"), QStringLiteral("1")}));
+    QVERIFY(ans.boxes().isEmpty());
+}
+
+void TestFrmCard::oneCardListRefusesLostCard()
+{
+    TestDb t;
+    addCards();
+    TFrmSearchCard search;
+    TFrmCard w;
+    w.show();
+    {
+        const QSignalBlocker quiet(w.Edit12);
+        w.Edit12->setText(QStringLiteral("100002"));
+    }
+    Msg::ScriptedAnswerer ans;
+    ModalProbe probe([](QDialog *) {});
+    w.SpeedButton1Click();
+    QCOMPARE(probe.shown(), 0);
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(ans.boxes().at(0).text, kInvalid);
+    QCOMPARE(ans.beeps(), 1);
+    QCOMPARE(w.focusWidget(), w.Edit12);
+}
+
+void TestFrmCard::oneCardListNeedsFullNumber()
+{
+    TestDb t;
+    addCards();
+    TFrmSearchCard search;
+    TFrmCard w;
+    w.show();
+    QTest::keyClicks(w.Edit12, QStringLiteral("10000"));
+    Msg::ScriptedAnswerer ans;
+    ModalProbe probe([](QDialog *) {});
+    w.SpeedButton1Click();
+    QCOMPARE(probe.shown(), 0);
+    QVERIFY(ans.records.isEmpty());
+}
+
+QTEST_MAIN(TestFrmCard)
+#include "test_frmcard.moc"

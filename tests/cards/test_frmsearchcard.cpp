@@ -1,0 +1,239 @@
+// The card list window in its two modes, collapsed and expanded.
+#include <QtTest>
+
+#include "cardfixture.h"
+#include "cards/frmsearchcard.h"
+
+using namespace cardfixture;
+
+namespace {
+// 100001 with two payments, 100002 on the house's reserved mobile, 100003
+// with a NULL mobile, 100004 with an empty mobile and no payments.
+void addCards()
+{
+    addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    addCard(QStringLiteral("100002"), 12.5, QStringLiteral("店内"), cards::ReservedMobileNo);
+    addCard(QStringLiteral("100003"), 50, QStringLiteral("无号"), QVariant());
+    addCard(QStringLiteral("100004"), 60, QStringLiteral("孙丽"), QStringLiteral(""));
+    addPayment(QStringLiteral("100001"), QStringLiteral("12"), QStringLiteral("浴资"), 5,
+               QStringLiteral("2024-01-31 10:00:00"));
+    addPayment(QStringLiteral("100001"), QStringLiteral("12"), QStringLiteral("搓澡"), 20,
+               QStringLiteral("2024-01-31 10:30:00"));
+    addPayment(QStringLiteral("100002"), QStringLiteral("7"), QStringLiteral("茶水"), 10,
+               QStringLiteral("2024-02-01 09:00:00"));
+}
+
+QString cell(const TFrmSearchCard &w, int row, int col)
+{
+    return w.model()->index(row, col).data().toString();
+}
+
+QColor textColor(const TFrmSearchCard &w, int row)
+{
+    return w.model()->index(row, cards::ColCardNo).data(Qt::ForegroundRole).value<QColor>();
+}
+
+// Card numbers of the rows, payment rows as "-".
+QStringList shape(const TFrmSearchCard &w)
+{
+    QStringList out;
+    for (int r = 0; r < w.model()->rowCount(); ++r)
+        out << (cell(w, r, cards::ColMarker) == QLatin1String("1") ? QStringLiteral("-") : cell(w, r, cards::ColCardNo));
+    return out;
+}
+}  // namespace
+
+class TestFrmSearchCard : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void allCards();
+    void oneCard();
+    void expandAndCollapse_data();
+    void expandAndCollapse();
+    void everyShowingStartsCollapsed();
+    void columns();
+    void balanceThatIsNoNumber();
+    void residentInstance();
+};
+
+void TestFrmSearchCard::cleanup()
+{
+    while (QWidget *w = QApplication::activeModalWidget())
+        w->close();
+}
+
+void TestFrmSearchCard::allCards()
+{
+    TestDb t;
+    addCards();
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.show();
+    QCOMPARE(w.caption(), QStringLiteral("卡清单查询"));
+    QCOMPARE(w.Label2->text(), QStringLiteral("所有开卡信息"));
+    QVERIFY(w.Label2->isVisible());
+    QCOMPARE(w.Label8->text(), QStringLiteral("共开会员卡：2 张"));
+    QCOMPARE(w.CountCards(), 2);
+    for (QLabel *l : {w.Label3, w.Label4, w.Label5, w.Label6, w.Label7})
+        QVERIFY(!l->isVisible());
+    QCOMPARE(shape(w), (QStringList{QStringLiteral("100001"), QStringLiteral("100004")}));
+    QCOMPARE(cell(w, 0, cards::ColId), QStringLiteral("1"));
+    QCOMPARE(cell(w, 0, cards::ColName), QStringLiteral("赵敏"));
+    QCOMPARE(cell(w, 0, cards::ColMobile), QStringLiteral("13900000001"));
+    QCOMPARE(cell(w, 0, cards::ColMoney), QStringLiteral("￥30.00"));
+    QCOMPARE(cell(w, 1, cards::ColMobile), QString());
+}
+
+void TestFrmSearchCard::oneCard()
+{
+    TestDb t;
+    addCards();
+    TFrmSearchCard w;
+    // as the card window hands it over: the balance as stored
+    w.AllCards = false;
+    w.CardNoText = QStringLiteral("100002");
+    w.NameText = QStringLiteral("店内");
+    w.MobileText = cards::ReservedMobileNo;
+    w.MoneyText = QStringLiteral("12.5");
+    w.show();
+    QCOMPARE(w.Label2->text(), QStringLiteral("贵宾卡"));
+    QCOMPARE(w.Label3->text(), QStringLiteral("100002"));
+    QCOMPARE(w.Label4->text(), QStringLiteral("姓名"));
+    QCOMPARE(w.Label5->text(), QStringLiteral("店内"));
+    QCOMPARE(w.Label6->text(), QStringLiteral("手机号"));
+    QCOMPARE(w.Label7->text(), cards::ReservedMobileNo);
+    QCOMPARE(w.Label8->text(), QStringLiteral("余额：￥12.5"));
+    for (QLabel *l : {w.Label2, w.Label3, w.Label4, w.Label5, w.Label6, w.Label7})
+        QVERIFY(l->isVisible());
+    // the reserved card is listed in this mode, its balance to two decimals
+    QCOMPARE(shape(w), QStringList{QStringLiteral("100002")});
+    QCOMPARE(cell(w, 0, cards::ColMoney), QStringLiteral("￥12.50"));
+
+    // a number that matches no card: empty list, header as handed over
+    w.hide();
+    w.CardNoText = QStringLiteral("100009");
+    w.MoneyText = QStringLiteral("7");
+    w.show();
+    QCOMPARE(w.model()->rowCount(), 0);
+    QCOMPARE(w.Label3->text(), QStringLiteral("100009"));
+    QCOMPARE(w.Label8->text(), QStringLiteral("余额：￥7"));
+}
+
+void TestFrmSearchCard::expandAndCollapse_data()
+{
+    QTest::addColumn<bool>("allCards");
+    QTest::addColumn<QString>("cardNo");
+    QTest::addColumn<QStringList>("expanded");
+    QTest::newRow("all cards") << true << ""
+                               << QStringList{QStringLiteral("100001"), QStringLiteral("-"), QStringLiteral("-"),
+                                              QStringLiteral("100004")};
+    QTest::newRow("card with two payments") << false << "100001"
+                                            << QStringList{QStringLiteral("100001"), QStringLiteral("-"),
+                                                           QStringLiteral("-")};
+    QTest::newRow("card without payments") << false << "100004" << QStringList{QStringLiteral("100004")};
+}
+
+void TestFrmSearchCard::expandAndCollapse()
+{
+    QFETCH(bool, allCards);
+    QFETCH(QString, cardNo);
+    QFETCH(QStringList, expanded);
+    TestDb t;
+    addCards();
+    TFrmSearchCard w;
+    w.AllCards = allCards;
+    w.CardNoText = cardNo;
+    w.show();
+    const QStringList collapsed = shape(w);
+    QVERIFY(!collapsed.contains(QStringLiteral("-")));
+
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(shape(w), expanded);
+    for (int r = 0; r < w.model()->rowCount(); ++r) {
+        const bool payment = cell(w, r, cards::ColMarker) == QLatin1String("1");
+        QCOMPARE(textColor(w, r), payment ? QColor(Qt::white) : QColor(0, 255, 0));
+    }
+    if (expanded.size() > 1) {
+        QCOMPARE(cell(w, 1, cards::ColId), QStringLiteral(" -"));
+        QCOMPARE(cell(w, 1, cards::ColCardNo), QStringLiteral("   号牌 12"));
+        QCOMPARE(cell(w, 1, cards::ColName), QStringLiteral("浴资"));
+        QCOMPARE(cell(w, 1, cards::ColMobile), QStringLiteral("￥5.00"));
+        QCOMPARE(cell(w, 1, cards::ColMoney), QStringLiteral("2024-01-31 10:00:00"));
+        QCOMPARE(cell(w, 2, cards::ColName), QStringLiteral("搓澡"));
+    }
+
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    QCOMPARE(shape(w), collapsed);
+}
+
+void TestFrmSearchCard::everyShowingStartsCollapsed()
+{
+    TestDb t;
+    addCards();
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.show();
+    w.SpeedButton1Click();
+    QCOMPARE(w.model()->rowCount(), 4);
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    w.AllCards = false;
+    w.CardNoText = QStringLiteral("100001");
+    w.show();
+    QCOMPARE(shape(w), QStringList{QStringLiteral("100001")});
+    QCOMPARE(w.Label2->text(), QStringLiteral("贵宾卡"));
+}
+
+void TestFrmSearchCard::columns()
+{
+    TestDb t;
+    TFrmSearchCard w;
+    w.show();
+    const QStringList titles = {QStringLiteral("编号"), QStringLiteral("贵宾卡号"), QStringLiteral("贵宾姓名"),
+                                QStringLiteral("贵宾手机号码"), QStringLiteral("余额"), QStringLiteral("标识")};
+    QCOMPARE(w.model()->columnCount(), 6);
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(w.model()->headerData(c, Qt::Horizontal).toString(), titles.at(c));
+    QVERIFY(w.ListView1->isColumnHidden(cards::ColId));
+    QVERIFY(w.ListView1->isColumnHidden(cards::ColMarker));
+    QCOMPARE(w.ListView1->columnWidth(cards::ColCardNo), 80);
+    QCOMPARE(w.ListView1->columnWidth(cards::ColName), 150);
+    QCOMPARE(w.ListView1->columnWidth(cards::ColMobile), 180);
+    QCOMPARE(w.ListView1->columnWidth(cards::ColMoney), 150);
+    QCOMPARE(w.ListView1->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(w.SpeedButton1->text(), QStringLiteral("+ 展开明细"));
+    QCOMPARE(w.SpeedButton2->text(), QStringLiteral("- 关闭明细"));
+    QCOMPARE(w.Button1->text(), QStringLiteral("退出"));
+}
+
+void TestFrmSearchCard::balanceThatIsNoNumber()
+{
+    TestDb t;
+    addCards();
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.show();
+    QCOMPARE(w.model()->rowCount(), 2);
+    TestDb::exec(QStringLiteral("update tbl_card set cardmoney=NULL where cardno='100004'"));
+    QVERIFY_THROWS_EXCEPTION(DbError, w.LoadCardList());
+    // no rows of the earlier load are left standing
+    QCOMPARE(w.model()->rowCount(), 0);
+}
+
+void TestFrmSearchCard::residentInstance()
+{
+    TestDb t;
+    {
+        TFrmSearchCard made;
+        QCOMPARE(TFrmSearchCard::instance(), &made);
+        QCOMPARE(TFrmSearchCard::instance(), &made);
+    }
+    TFrmSearchCard *later = TFrmSearchCard::instance();
+    QVERIFY(later);
+    QCOMPARE(TFrmSearchCard::instance(), later);
+    delete later;
+}
+
+QTEST_MAIN(TestFrmSearchCard)
+#include "test_frmsearchcard.moc"
