@@ -1,0 +1,160 @@
+// Stock-out report (商品出库查询).
+#include <QtTest>
+
+#include "data/clock.h"
+#include "data/settings.h"
+#include "reports/frmoutput.h"
+#include "reports/stockout_ops.h"
+#include "tests/reports/fixture.h"
+
+namespace {
+
+void choose(TFrmOutput &w, const QString &code)
+{
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(code));
+    w.ComboBox1Change();
+}
+
+}  // namespace
+
+class TestStockOut : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::pin(QDateTime(QDate(2024, 5, 10), QTime(18, 0, 0))); }
+    void cleanup()
+    {
+        Clock::unpin();
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    }
+
+    void defaultPeriodIsYesterdayAndToday()
+    {
+        TestDb t;
+        fx::item("3", "啤酒", 40, 50);
+        fx::item("4", "茶", 10, 10, 0);
+        TFrmOutput w;
+        QCOMPARE(w.caption(), QStringLiteral("商品出库查询"));
+        w.show();
+        QCOMPARE(w.dtpbegin->date(), QDate(2024, 5, 9));
+        QCOMPARE(w.dtpend->date(), QDate(2024, 5, 10));
+        QCOMPARE(w.periodStart(), QDateTime(QDate(2024, 5, 9), QTime(0, 0, 0)));
+        QCOMPARE(w.periodEnd(), QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59)));
+        QCOMPARE(w.ComboBox1->currentIndex(), -1);
+        QVERIFY(!w.ComboBox1->isEditable());
+        QVERIFY(w.Edit1->text().isEmpty());
+        QVERIFY(w.Label6->text().isEmpty());
+        QVERIFY(w.Label7->text().isEmpty());
+        QCOMPARE(w.Label4->text(), QStringLiteral("注：红色数据表示商品库存不足"));
+        // only stock-kept items are offered
+        QCOMPARE(w.ComboBox1->count(), 1);
+        QCOMPARE(w.ComboBox1->itemText(0), QStringLiteral("3"));
+        choose(w, "3");
+        QCOMPARE(w.Edit1->text(), QStringLiteral("啤酒"));
+    }
+
+    void issuesWithStockOnTheFirstRowAndDittoBelow()
+    {
+        TestDb t;
+        const qint64 beer = fx::item("3", "啤酒", 40, 50);
+        const qint64 other = fx::item("6", "可乐", 40, 50);
+        const qint64 early = fx::issue(beer, 1, "2024-05-08 23:59:59");
+        const qint64 a = fx::issue(beer, 2, "2024-05-09 00:00:00");
+        const qint64 b = fx::issue(beer, 1, "2024-05-09 12:00:00");
+        const qint64 c = fx::issue(beer, 3, "2024-05-10 23:59:59");
+        fx::issue(other, 7, "2024-05-10 10:00:00");
+        fx::receipt(beer, 24, "2024-05-09 08:00:00");
+        fx::receipt(beer, 12, "2024-05-10 08:00:00");
+        fx::receipt(beer, 100, "2024-05-11 08:00:00");
+        Q_UNUSED(early);
+
+        TFrmOutput w;
+        w.show();
+        choose(w, "3");
+        QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+        QCOMPARE(w.ListView1->topLevelItemCount(), 3);
+        const QStringList first{QString::number(a), "3", "啤酒", "40", "2", "2024-05-09 00:00:00", "50"};
+        for (int col = 0; col < first.size(); ++col)
+            QCOMPARE(w.ListView1->topLevelItem(0)->text(col), first.at(col));
+        for (int row : {1, 2}) {
+            QCOMPARE(w.ListView1->topLevelItem(row)->text(3), QStringLiteral("\""));
+            QCOMPARE(w.ListView1->topLevelItem(row)->text(6), QStringLiteral("\""));
+        }
+        QCOMPARE(w.ListView1->topLevelItem(1)->text(0), QString::number(b));
+        QCOMPARE(w.ListView1->topLevelItem(2)->text(0), QString::number(c));
+        QCOMPARE(w.ListView1->topLevelItem(2)->text(4), QStringLiteral("3"));
+        QCOMPARE(w.Label6->text(), QStringLiteral("6"));
+        QCOMPARE(w.Label7->text(), QStringLiteral("入库数量：36"));
+    }
+
+    void stockAtTheWarningLevelIsRed_data()
+    {
+        QTest::addColumn<int>("stock");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("at the level") << 10 << true;
+        QTest::newRow("below") << 0 << true;
+        QTest::newRow("one more") << 11 << false;
+    }
+    void stockAtTheWarningLevelIsRed()
+    {
+        QFETCH(int, stock);
+        QFETCH(bool, red);
+        TestDb t;
+        StationSettings s;
+        s.UpWarn = 10;
+        setStation(s);
+        const qint64 beer = fx::item("3", "啤酒", stock, 50);
+        fx::issue(beer, 1, "2024-05-10 09:00:00");
+        fx::issue(beer, 1, "2024-05-10 10:00:00");
+        TFrmOutput w;
+        w.show();
+        choose(w, "3");
+        w.BitBtn1Click();
+        QCOMPARE(w.ListView1->topLevelItemCount(), 2);
+        for (int col = 0; col < 7; ++col) {
+            const QBrush first = w.ListView1->topLevelItem(0)->foreground(col);
+            QCOMPARE(first.style() != Qt::NoBrush && first.color() == QColor(255, 0, 0), red);
+            QCOMPARE(w.ListView1->topLevelItem(1)->foreground(col).style(), Qt::NoBrush);
+        }
+    }
+
+    void emptyPeriodShowsZeroTotals()
+    {
+        TestDb t;
+        const qint64 beer = fx::item("3", "啤酒", 40, 50);
+        fx::issue(beer, 1, "2024-05-01 09:00:00");
+        TFrmOutput w;
+        w.show();
+        choose(w, "3");
+        w.BitBtn1Click();
+        QCOMPARE(w.ListView1->topLevelItemCount(), 0);
+        QCOMPARE(w.Label6->text(), QStringLiteral("0"));
+        QCOMPARE(w.Label7->text(), QStringLiteral("入库数量：0"));
+    }
+
+    void noItemChosenListsNothing()
+    {
+        TestDb t;
+        const qint64 beer = fx::item("3", "啤酒", 40, 50);
+        fx::issue(beer, 1, "2024-05-10 09:00:00");
+        TFrmOutput w;
+        w.show();
+        w.BitBtn1Click();
+        QCOMPARE(w.ListView1->topLevelItemCount(), 0);
+        QCOMPARE(w.Label6->text(), QStringLiteral("0"));
+        QCOMPARE(StockItemId(QString()), 0);
+    }
+
+    void itemKeyLooksAtEveryItem()
+    {
+        TestDb t;
+        const qint64 tea = fx::item("4", "茶", 10, 10, 0);
+        QCOMPARE(StockItemId("4"), tea);
+        QVERIFY(StockItemName("4").isEmpty());  // not stock-kept
+        QCOMPARE(StockItemId("nope"), 0);
+    }
+};
+
+QTEST_MAIN(TestStockOut)
+#include "test_stockout.moc"
