@@ -1,5 +1,8 @@
 #include "cards/card_ops.h"
 
+#include <QSqlRecord>
+
+#include "data/database.h"
 #include "data/format.h"
 #include "data/query.h"
 
@@ -28,6 +31,24 @@ double amountOf(const QVariant &v)
         throw DbError(QStringLiteral("'%1' 不是有效的金额").arg(storedText(v)));
     return d;
 }
+
+// Positions of the fields that "Select * from TABLE" returns, looked up
+// once per load rather than by name on each of thousands of rows.
+class Columns {
+public:
+    explicit Columns(const QString &table) : m_table(table), m_record(db::connection().record(table)) {}
+    int operator[](const QString &field) const
+    {
+        const int i = m_record.indexOf(field);  // case-insensitive
+        if (i < 0)
+            throw DbError(QStringLiteral("no field %1 in %2").arg(field, m_table));
+        return i;
+    }
+
+private:
+    QString m_table;
+    QSqlRecord m_record;
+};
 
 }  // namespace
 
@@ -93,26 +114,30 @@ QList<ListRow> listRows(bool allCards, const QString &cardNo, bool withPayments)
     Query q(allCards ? QStringLiteral("Select * from tbl_card where havemobile<>:p1")
                      : QStringLiteral("Select * from tbl_card where cardno=:p1"));
     q.bind(QStringLiteral(":p1"), allCards ? ReservedMobileNo : cardNo);
+    const Columns card(QStringLiteral("tbl_card"));
+    const int cId = card[QStringLiteral("ID")], cNo = card[QStringLiteral("Cardno")],
+              cName = card[QStringLiteral("HaveName")], cMobile = card[QStringLiteral("HaveMobile")],
+              cMoney = card[QStringLiteral("CardMoney")];
     // One prepared statement for the payments, run again for every card.
     std::optional<Query> pay;
     if (withPayments)
         pay.emplace(QStringLiteral("Select * from tbl_Cardlib where card=:p"));
+    const Columns payment(QStringLiteral("tbl_Cardlib"));
+    const int pPlate = payment[QStringLiteral("Cardno")], pText = payment[QStringLiteral("dotail")],
+              pMoney = payment[QStringLiteral("domoney")], pTime = payment[QStringLiteral("dotime")];
 
     QList<ListRow> rows;
     while (q.next()) {
-        const QString no = q.text(QStringLiteral("Cardno"));
-        rows.append({q.text(QStringLiteral("ID")), no, q.text(QStringLiteral("HaveName")),
-                     q.text(QStringLiteral("HaveMobile")),
-                     QStringLiteral("￥") + fmt::money(amountOf(q.value(QStringLiteral("CardMoney")))),
-                     QStringLiteral("0")});
+        const QString no = q.at(cNo).toString();
+        rows.append({q.at(cId).toString(), no, q.at(cName).toString(), q.at(cMobile).toString(),
+                     QStringLiteral("￥") + fmt::money(amountOf(q.at(cMoney))), QStringLiteral("0")});
         if (!pay)
             continue;
         pay->bind(QStringLiteral(":p"), no).exec();
         while (pay->next()) {
-            rows.append({QStringLiteral(" -"), QStringLiteral("   号牌 ") + pay->text(QStringLiteral("Cardno")),
-                         pay->text(QStringLiteral("dotail")),
-                         QStringLiteral("￥") + fmt::money(amountOf(pay->value(QStringLiteral("domoney")))),
-                         pay->text(QStringLiteral("dotime")), QStringLiteral("1")});
+            rows.append({QStringLiteral(" -"), QStringLiteral("   号牌 ") + pay->at(pPlate).toString(),
+                         pay->at(pText).toString(), QStringLiteral("￥") + fmt::money(amountOf(pay->at(pMoney))),
+                         pay->at(pTime).toString(), QStringLiteral("1")});
         }
     }
     return rows;

@@ -188,6 +188,8 @@ TFrmCard::TFrmCard(QWidget *parent) : TFrmMidShell(parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("查询"));
     SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setMinimumWidth(60);
+    Button7->setMinimumWidth(180);
     {
         QGridLayout *g = formOf(TabSheet4, nullptr);
         g->addWidget(Button7, 0, 1, Qt::AlignLeft);
