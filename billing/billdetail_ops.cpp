@@ -1,0 +1,43 @@
+#include "billing/billdetail_ops.h"
+
+#include "data/query.h"
+
+bool DeleteVisitLine(qint64 lineId)
+{
+    Transaction tx;
+    double amount = 0;
+    qint64 visitId = 0;
+    QString technician;
+    {
+        Query line(QStringLiteral("Select *  from tbl_detail where id=:p and flag=0"));
+        line.bind(QStringLiteral(":p"), lineId);
+        if (!line.first())
+            return false;
+        amount = line.number(QStringLiteral("domoney"));
+        visitId = line.integer(QStringLiteral("KEYID"));
+        technician = line.text(QStringLiteral("jsno"));
+    }
+    if (!technician.isEmpty()) {
+        // The service record that was written with this line: same visit,
+        // same technician, same amount, still open.
+        qint64 recId = 0;
+        {
+            Query rec(QStringLiteral("Select ID from tbl_lib_js where KEYID=:p1 and jsno=:p2 and flag=0 "
+                                     "and abs(domoney-:p3)<0.005 order by ID"));
+            rec.bind(QStringLiteral(":p1"), visitId).bind(QStringLiteral(":p2"), technician)
+                .bind(QStringLiteral(":p3"), amount);
+            if (rec.first())
+                recId = rec.integer(QStringLiteral("ID"));
+        }
+        if (recId != 0) {
+            Query del(QStringLiteral("delete from tbl_lib_js where ID=:p1"));
+            del.bind(QStringLiteral(":p1"), recId).exec();
+        }
+    }
+    Query lower(QStringLiteral("Update tbl_lib set libmoney=libmoney-:p1 where id=:p2 and libflag=0"));
+    lower.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), visitId).exec();
+    Query del(QStringLiteral("delete from tbl_detail where id=:p"));
+    del.bind(QStringLiteral(":p"), lineId).exec();
+    tx.commit();
+    return true;
+}

@@ -1,0 +1,86 @@
+#include "billing/merge_ops.h"
+
+#include <QRegularExpression>
+
+#include "data/query.h"
+
+namespace {
+
+// The source visit's total as a currency value, four decimal places.
+double currency(double v) { return qRound64(v * 10000.0) / 10000.0; }
+
+// Merges the open visit of ENTRY in section S into the open visit of P in
+// section A. Returns whether a visit was merged.
+bool mergeOne(int a, int s, const QString &p, const QString &entry)
+{
+    Transaction tx;
+    Query src(QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=:p2 and libflag=0"));
+    src.bind(QStringLiteral(":p1"), entry).bind(QStringLiteral(":p2"), s);
+    if (!src.first())
+        return false;
+    const double amount = currency(src.number(QStringLiteral("libmoney")));
+    const qint64 sourceId = src.integer(QStringLiteral("ID"));
+
+    Query target(QStringLiteral("Select * from tbl_lib where cardno=:p2 and sex=:p3 and libflag=0"));
+    target.bind(QStringLiteral(":p2"), p).bind(QStringLiteral(":p3"), a);
+    if (!target.first())
+        return false;
+    const qint64 absorbingId = target.integer(QStringLiteral("ID"));
+    if (absorbingId == sourceId)
+        return false;
+
+    Query add(QStringLiteral("Update tbl_lib set libmoney=libmoney+:p1 where cardno=:p2 and sex=:p3 and libflag=0"));
+    add.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), p).bind(QStringLiteral(":p3"), a).exec();
+
+    Query close(QStringLiteral("Update tbl_lib set libflag=1 where cardno=:p1 and sex=:p2 and libflag=0"));
+    close.bind(QStringLiteral(":p1"), entry).bind(QStringLiteral(":p2"), s).exec();
+    Query js(QStringLiteral("Update tbl_lib_js set flag=1 where KEYID=:p1"));
+    js.bind(QStringLiteral(":p1"), sourceId).exec();
+    Query detail(QStringLiteral("Update tbl_detail set flag=1 where KEYID=:p1"));
+    detail.bind(QStringLiteral(":p1"), sourceId).exec();
+
+    Query lines(QStringLiteral("Select * from tbl_detail where keyid=:p1 "));
+    lines.bind(QStringLiteral(":p1"), sourceId);
+    while (lines.next()) {
+        Query copy(QStringLiteral("insert into tbl_detail_hz(keyid,cardno,jsno,dotail,domoney,dotime,flag,hztail)"
+                                  "values(:p1,:p2,:p3,:p4,:p5,:p6,:p7,:p8)"));
+        copy.bind(QStringLiteral(":p1"), lines.value(QStringLiteral("keyid")))
+            .bind(QStringLiteral(":p2"), lines.value(QStringLiteral("cardno")))
+            .bind(QStringLiteral(":p3"), lines.value(QStringLiteral("jsno")))
+            .bind(QStringLiteral(":p4"), lines.value(QStringLiteral("dotail")))
+            .bind(QStringLiteral(":p5"), lines.value(QStringLiteral("domoney")))
+            .bind(QStringLiteral(":p6"), lines.value(QStringLiteral("dotime")))
+            .bind(QStringLiteral(":p7"), lines.value(QStringLiteral("flag")))
+            .bind(QStringLiteral(":p8"), absorbingId)
+            .exec();
+    }
+    tx.commit();
+    return true;
+}
+
+bool wholeNumber(const QString &entry)
+{
+    bool ok = false;
+    entry.toLongLong(&ok);
+    return ok;
+}
+
+}  // namespace
+
+QStringList SplitPlateList(const QString &list)
+{
+    static const QRegularExpression separators(QStringLiteral("[*\\s\\x{0}-\\x{1f}]+"));
+    return list.split(separators, Qt::SkipEmptyParts);
+}
+
+int MergeInto(int absorbingSex, int sourceSex, const QString &absorbingPlate, const QString &list)
+{
+    int merged = 0;
+    for (const QString &entry : SplitPlateList(list)) {
+        if (!wholeNumber(entry))
+            continue;
+        if (mergeOne(absorbingSex, sourceSex, absorbingPlate, entry))
+            ++merged;
+    }
+    return merged;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Merging other plates' bills into one open visit (合帐).
+
+#include <QString>
+#include <QStringList>
+
+// The entries of a plate list such as "2*5*18" or "2 5": "*", blanks and
+// control characters separate them; empty entries are dropped.
+QStringList SplitPlateList(const QString &list);
+
+// Merges every plate of LIST, taken in section SOURCESEX, into the open
+// visit of ABSORBINGPLATE in section ABSORBINGSEX. Entries that are not
+// whole numbers, that have no open visit in SOURCESEX, or that name the
+// absorbing visit itself are skipped. Each source visit merges in its own
+// transaction, so a DbError leaves the merges before it in place and no
+// trace of the failing one. Returns how many visits were merged; nothing
+// is merged when the absorbing visit is not open.
+int MergeInto(int absorbingSex, int sourceSex, const QString &absorbingPlate, const QString &list);

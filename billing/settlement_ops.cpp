@@ -1,0 +1,116 @@
+#include "billing/settlement_ops.h"
+
+#include <QtMath>
+
+#include "data/clock.h"
+#include "data/format.h"
+#include "data/query.h"
+
+namespace {
+
+// Plates are compared by their number where they are one.
+QVariant plateValue(const QString &plate)
+{
+    bool ok = false;
+    const qint64 n = plate.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(plate);
+}
+
+qint64 toFen(double yuan) { return qRound64(yuan * 100.0); }
+
+}  // namespace
+
+QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
+{
+    QList<VisitLine> lines;
+    Query own(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail a left join tbl_js b on a.jsno=b.jsno "
+                             "where a.cardno=:p1 and a.keyid=:p2 and a.flag=0"));
+    own.bind(QStringLiteral(":p1"), plateValue(plate)).bind(QStringLiteral(":p2"), visitId);
+    while (own.next()) {
+        lines.append({own.integer(QStringLiteral("ID")), own.text(QStringLiteral("cardno")),
+                      own.text(QStringLiteral("dotail")), own.number(QStringLiteral("domoney")),
+                      own.text(QStringLiteral("jsname")), own.text(QStringLiteral("dotime")), false});
+    }
+    if (visitId == 0)
+        return lines;
+    Query merged(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail_hz a left join tbl_js b on a.jsno=b.jsno "
+                                "where a.hztail=:p1"));
+    merged.bind(QStringLiteral(":p1"), visitId);
+    while (merged.next()) {
+        lines.append({merged.integer(QStringLiteral("ID")), merged.text(QStringLiteral("cardno")),
+                      merged.text(QStringLiteral("dotail")), merged.number(QStringLiteral("domoney")),
+                      merged.text(QStringLiteral("jsname")), merged.text(QStringLiteral("dotime")), true});
+    }
+    return lines;
+}
+
+void CloseVisit(const QString &plate, const QString &visitId, int sex)
+{
+    Transaction tx;
+    Query lib(QStringLiteral("Update tbl_lib set libflag=1,gotime=:p3 where cardno=:p1 and sex=:p2  and libflag=0"));
+    lib.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), sex)
+        .bind(QStringLiteral(":p3"), fmt::stamp(Clock::now()))
+        .exec();
+    Query js(QStringLiteral("Update tbl_lib_js set flag=1 where cardno=:p1  and keyid=:p3"));
+    js.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p3"), visitId).exec();
+    Query detail(QStringLiteral("Update tbl_detail set flag=1 where cardno=:p1  and keyid=:p3"));
+    detail.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p3"), visitId).exec();
+    tx.commit();
+}
+
+int CardState(const QString &card)
+{
+    Query q(QStringLiteral("Select * from tbl_card where cardno=:p"));
+    q.bind(QStringLiteral(":p"), card);
+    return q.first() ? int(q.integer(QStringLiteral("cardstate"))) : 0;
+}
+
+std::optional<double> CardBalance(const QString &card)
+{
+    Query q(QStringLiteral("Select * from tbl_card where cardno=:p"));
+    q.bind(QStringLiteral(":p"), card);
+    if (!q.first())
+        return std::nullopt;
+    return q.number(QStringLiteral("cardmoney"));
+}
+
+std::optional<double> OpenBillAmount(const QString &plate, const QString &sex)
+{
+    Query q(QStringLiteral("Select Sum(libmoney) as mymoney from tbl_lib where cardno=:p1 and sex=:p2  and libflag=0"));
+    q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), sex);
+    if (!q.first() || q.isNull(QStringLiteral("mymoney")))
+        return std::nullopt;
+    return q.number(QStringLiteral("mymoney"));
+}
+
+bool CoversAmount(double balance, double amount) { return toFen(balance) >= toFen(amount); }
+
+void RecordCardPayment(const QString &plate, const QString &visitId, int /*sex*/, const QString &card)
+{
+    Transaction tx;
+    Query lines(QStringLiteral("Select * from tbl_detail where keyid=:p3 and  cardno=:p1  and flag=0"));
+    lines.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p3"), visitId);
+    while (lines.next()) {
+        Query ins(QStringLiteral("insert into tbl_cardlib(cardno,dotail,domoney,flag,dotime,jsno,card)"
+                                 "values(:p1,:p2,:p3,:p4,:p5,:p6,:p7)"));
+        ins.bind(QStringLiteral(":p1"), lines.value(QStringLiteral("Cardno")))
+            .bind(QStringLiteral(":p2"), lines.value(QStringLiteral("dotail")))
+            .bind(QStringLiteral(":p3"), lines.value(QStringLiteral("domoney")))
+            .bind(QStringLiteral(":p4"), lines.value(QStringLiteral("flag")))
+            .bind(QStringLiteral(":p5"), lines.value(QStringLiteral("dotime")))
+            .bind(QStringLiteral(":p6"), lines.value(QStringLiteral("jsno")))
+            .bind(QStringLiteral(":p7"), card)
+            .exec();
+    }
+    tx.commit();
+}
+
+void PayByCard(const QString &plate, const QString &visitId, int sex, const QString &card, double amount)
+{
+    Transaction tx;
+    Query debit(QStringLiteral("Update tbl_card set cardmoney=cardmoney-:p1 where cardno=:p2"));
+    debit.bind(QStringLiteral(":p1"), toFen(amount) / 100.0).bind(QStringLiteral(":p2"), card).exec();
+    RecordCardPayment(plate, visitId, sex, card);
+    CloseVisit(plate, visitId, sex);
+    tx.commit();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Settling an open visit, in cash or against a membership card, and the
+// line list shared by the settlement dialog and the bill detail.
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One row of a bill's line list: an own open line of the visit, or a line
+// merged into it from another plate (then `id` is a tbl_detail_hz number).
+struct VisitLine {
+    qint64 id = 0;
+    QString plate;
+    QString item;
+    double amount = 0;
+    QString technician;  // jsname, empty when none
+    QString time;        // "yyyy-mm-dd hh:mm:ss"
+    bool merged = false;
+};
+
+// The visit's open own lines, then the lines merged into it. Merged lines
+// are found by the visit's own key, so a visit whose own lines were all
+// deleted still shows what it was charged for; key 0 has no merged lines.
+QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId);
+
+// Closes the open visit of PLATE in section SEX with the current time, and
+// the lines and service records of VISITID; one transaction.
+void CloseVisit(const QString &plate, const QString &visitId, int sex);
+
+// cardstate of CARD: 1 reported lost or locked, 0 valid or unknown.
+int CardState(const QString &card);
+
+// Balance of CARD; nothing when the card does not exist.
+std::optional<double> CardBalance(const QString &card);
+
+// Sum of the open visits of PLATE in section SEX (merged amounts included);
+// nothing when the plate has no open visit there.
+std::optional<double> OpenBillAmount(const QString &plate, const QString &sex);
+
+// Whether BALANCE pays AMOUNT, both taken to the fen.
+bool CoversAmount(double balance, double amount);
+
+// One payment record per own open line of VISITID, copied as stored.
+void RecordCardPayment(const QString &plate, const QString &visitId, int sex, const QString &card);
+
+// Debits CARD by AMOUNT (to the fen), records the payment and closes the
+// visit, all in one transaction. Throws DbError; then nothing has changed.
+void PayByCard(const QString &plate, const QString &visitId, int sex, const QString &card, double amount);

@@ -1,0 +1,124 @@
+#include "frontdesk/listaction_ops.h"
+
+#include "data/format.h"
+#include "data/query.h"
+#include "frontdesk/lookup_ops.h"
+#include "ui/msgbox.h"
+
+namespace {
+
+const QChar CR(13);
+
+QVariant plateValue(const QString &plate)
+{
+    bool ok = false;
+    const qint64 n = plate.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(plate);
+}
+
+QString guest(int sex) { return sex == 0 ? QStringLiteral("男宾") : QStringLiteral("女宾"); }
+
+}  // namespace
+
+QString VisitTooltip(int sex, const QString &plate, qint64 visitId)
+{
+    const bool women = sex != 0;
+    QString t = QString(CR) + CR + (women ? QStringLiteral("::: 女部  ") : QStringLiteral("::: 男部  ")) + plate +
+                QStringLiteral(" 号 ：") + CR + CR;
+
+    Query own(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail a left join tbl_js b on a.jsno=b.jsno "
+                             "where a.cardno=:p1 and a.keyid=:p2 and a.flag=0"));
+    own.bind(QStringLiteral(":p1"), plateValue(plate)).bind(QStringLiteral(":p2"), visitId);
+    while (own.next()) {
+        t += QStringLiteral("【消费项】 ： ") + own.text(QStringLiteral("dotail")) + QStringLiteral("  ") +
+             QStringLiteral("  【金 额】：  ") + QStringLiteral(" ￥") + fmt::money(own.number(QStringLiteral("domoney"))) +
+             QStringLiteral("   【技 师】： ") + own.text(QStringLiteral("jsname")) + QStringLiteral("  ") +
+             QStringLiteral("  【时 间】：") + own.text(QStringLiteral("dotime")) + CR + CR;
+    }
+
+    t += QStringLiteral("【 合 帐 部 分 】") + CR + CR;
+
+    bool anyMerged = false;
+    if (visitId != 0) {
+        Query merged(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail_hz a left join tbl_js b "
+                                    "on a.jsno=b.jsno where a.hztail=:p1"));
+        merged.bind(QStringLiteral(":p1"), visitId);
+        while (merged.next()) {
+            anyMerged = true;
+            t += (women ? QStringLiteral("【号码牌】： ") : QStringLiteral(" 【号码牌】： ")) +
+                 merged.text(QStringLiteral("cardno"));
+            t += (women ? QStringLiteral("   消费项】： ") : QStringLiteral("   【消费项】： ")) +
+                 merged.text(QStringLiteral("dotail")) + QStringLiteral("  ") + QStringLiteral("   【金 额】：") +
+                 QStringLiteral("￥") + fmt::money(merged.number(QStringLiteral("domoney")));
+            t += QStringLiteral("  【技 师】： ") + merged.text(QStringLiteral("jsname")) + QStringLiteral("  ") +
+                 QStringLiteral("   【时 间】：") + merged.text(QStringLiteral("dotime"));
+            t += QString(CR) + CR;
+        }
+    }
+    if (!anyMerged) {
+        t += QStringLiteral(" 无合帐信息！");
+        if (women)
+            t += QString(CR) + CR;
+    }
+
+    t += QStringLiteral(" 总 计 ￥") + fmt::money(OpenVisitTotal(plate, sex)) + QStringLiteral("元") + CR;
+    return t;
+}
+
+QString DisplayTooltip(const QString &tooltip)
+{
+    QString t = tooltip;
+    t.replace(CR, QChar(u'\n'));
+    return t;
+}
+
+bool PutOnAccount(int sex, const QString &plate)
+{
+    Transaction tx;
+    QString id;
+    {
+        Query q(sex == 0 ? QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=0 and libflag=0")
+                         : QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=1 and libflag=0"));
+        q.bind(QStringLiteral(":p1"), plate);
+        if (!q.first())
+            return false;
+        id = q.text(QStringLiteral("ID"));
+    }
+    Query lib(sex == 0 ? QStringLiteral("Update tbl_lib set libflag=8 where cardno=:p1 and sex=0 and libflag=0")
+                       : QStringLiteral("Update tbl_lib set libflag=8 where cardno=:p1 and sex=1 and libflag=0"));
+    lib.bind(QStringLiteral(":p1"), plate).exec();
+    Query js(QStringLiteral("Update tbl_lib_js set flag=8 where keyid=:p1"));
+    js.bind(QStringLiteral(":p1"), id).exec();
+    Query detail(QStringLiteral("Update tbl_detail set flag=8 where keyid=:p1"));
+    detail.bind(QStringLiteral(":p1"), id).exec();
+    tx.commit();
+    return true;
+}
+
+bool PutOnAccountAction(int sex, const QString &plate)
+{
+    if (Msg::box(QStringLiteral("确定要对") + guest(sex) + QStringLiteral("【  ") + plate + QStringLiteral(" 】 号挂账吗？"),
+                 QStringLiteral("系统提示"), Msg::Question) != Msg::Yes)
+        return false;
+    if (!PutOnAccount(sex, plate))
+        return true;  // the visit went meanwhile; the list shows it
+    Msg::box(QStringLiteral("对") + guest(sex) + QStringLiteral("【") + plate + QStringLiteral("】 号挂账成功！"),
+             QStringLiteral("系统提示"), Msg::Information);
+    return true;
+}
+
+SettleInput ClassifySettleInput(const QString &fieldText)
+{
+    if (fieldText.isEmpty())
+        return SettleInput::Ignore;
+    bool ok = false;
+    const qint64 plate = fieldText.trimmed().toLongLong(&ok);
+    if (!ok)
+        return SettleInput::Invalid;
+    return plate > 200 ? SettleInput::Refuse : SettleInput::Settle;
+}
+
+QString SettleFailedText() { return QStringLiteral("提交数据失败，请检查数据的合法性！"); }
+QString SettleFailedTitle() { return QStringLiteral("系统警告"); }
+
+QString ItemPlate(const QString &subItem2) { return subItem2.section(QLatin1Char('_'), 0, 0); }
