@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "data/query.h"
+#include "masterdata/trimmed.h"
 
 namespace items {
 
@@ -91,16 +92,16 @@ QString numberOfChoice(const QString &entry)
 Check addItem(const QString &no, const QString &name, const QString &price, const QString &remark, int ifkc)
 {
     Transaction tx;
-    if (exists(QStringLiteral("Select * from tbl_param where ParamName=:p1"), name.trimmed()))
+    if (exists(QStringLiteral("Select * from tbl_param where ParamName=:p1"), trimmedText(name)))
         return Check::NameTaken;
-    if (exists(QStringLiteral("Select * from tbl_param where Paramno=:p1"), no.trimmed()))
+    if (exists(QStringLiteral("Select * from tbl_param where Paramno=:p1"), trimmedText(no)))
         return Check::NumberTaken;
     Query ins(QStringLiteral("Insert into tbl_param(Paramno,Paramname,Paramprice,remark,Ifkc) "
                              "values(:p1,:p2,:p3,:p4,:p5)"));
-    ins.bind(QStringLiteral(":p1"), no.trimmed())
-        .bind(QStringLiteral(":p2"), name.trimmed())
-        .bind(QStringLiteral(":p3"), price.trimmed())
-        .bind(QStringLiteral(":p4"), remark.trimmed())
+    ins.bind(QStringLiteral(":p1"), trimmedText(no))
+        .bind(QStringLiteral(":p2"), trimmedText(name))
+        .bind(QStringLiteral(":p3"), trimmedText(price))
+        .bind(QStringLiteral(":p4"), trimmedText(remark))
         .bind(QStringLiteral(":p5"), ifkc)
         .exec();
     tx.commit();
@@ -111,16 +112,16 @@ Check updateItem(const QString &id, const QString &no, const QString &name, cons
                  const QString &remark, int ifkc)
 {
     Transaction tx;
-    if (exists(QStringLiteral("Select * from tbl_param where ParamName=:p1 and id<>:p2"), name.trimmed(), id))
+    if (exists(QStringLiteral("Select * from tbl_param where ParamName=:p1 and id<>:p2"), trimmedText(name), id))
         return Check::NameTaken;
-    if (exists(QStringLiteral("Select * from tbl_param where Paramno=:p1 and id<>:p2"), no.trimmed(), id))
+    if (exists(QStringLiteral("Select * from tbl_param where Paramno=:p1 and id<>:p2"), trimmedText(no), id))
         return Check::NumberTaken;
     Query up(QStringLiteral("Update tbl_param set paramno=:p1,paramname=:p2,paramprice=:p3,remark=:p4,"
                             "Ifkc=:p6 where id=:p5"));
-    up.bind(QStringLiteral(":p1"), no.trimmed())
-        .bind(QStringLiteral(":p2"), name.trimmed())
-        .bind(QStringLiteral(":p3"), price.trimmed())
-        .bind(QStringLiteral(":p4"), remark.trimmed())
+    up.bind(QStringLiteral(":p1"), trimmedText(no))
+        .bind(QStringLiteral(":p2"), trimmedText(name))
+        .bind(QStringLiteral(":p3"), trimmedText(price))
+        .bind(QStringLiteral(":p4"), trimmedText(remark))
         .bind(QStringLiteral(":p5"), id)
         .bind(QStringLiteral(":p6"), ifkc)
         .exec();
@@ -140,7 +141,7 @@ int takeStock(const QString &no)
     int count = 0;
     {
         Query q(QStringLiteral("Select * from tbl_param where paramno=:p1"));
-        q.bind(QStringLiteral(":p1"), no.trimmed());
+        q.bind(QStringLiteral(":p1"), trimmedText(no));
         if (q.first()) {
             bool ok = false;
             count = q.value(QStringLiteral("inikc")).toInt(&ok);
@@ -149,7 +150,7 @@ int takeStock(const QString &no)
         }
     }
     Query up(QStringLiteral("Update tbl_param set PandianKC=:p2 where paramno=:p1"));
-    up.bind(QStringLiteral(":p1"), no.trimmed()).bind(QStringLiteral(":p2"), count).exec();
+    up.bind(QStringLiteral(":p1"), trimmedText(no)).bind(QStringLiteral(":p2"), count).exec();
     tx.commit();
     return count;
 }
@@ -157,9 +158,9 @@ int takeStock(const QString &no)
 void initialiseStock(const QString &no, const QString &value)
 {
     Query q(QStringLiteral("Update tbl_param set inikc=:p,PandianKC=:p3 where paramno=:p1"));
-    q.bind(QStringLiteral(":p"), value.trimmed())
-        .bind(QStringLiteral(":p3"), value.trimmed())
-        .bind(QStringLiteral(":p1"), no.trimmed())
+    q.bind(QStringLiteral(":p"), trimmedText(value))
+        .bind(QStringLiteral(":p3"), trimmedText(value))
+        .bind(QStringLiteral(":p1"), trimmedText(no))
         .exec();
 }
 
@@ -182,13 +183,13 @@ void addReceipt(const QString &itemId, const QString &qty, const QDate &date, co
 {
     Transaction tx;
     Query ins(QStringLiteral("insert into tbl_input(paramid,inputs,inputstime,remark)values(:p1,:p2,:p3,:p4)"));
-    ins.bind(QStringLiteral(":p1"), itemId.trimmed())
-        .bind(QStringLiteral(":p2"), qty.trimmed())
+    ins.bind(QStringLiteral(":p1"), trimmedText(itemId))
+        .bind(QStringLiteral(":p2"), trimmedText(qty))
         .bind(QStringLiteral(":p3"), QDateTime(date, QTime(0, 0)))
-        .bind(QStringLiteral(":p4"), remark.trimmed())
+        .bind(QStringLiteral(":p4"), trimmedText(remark))
         .exec();
     Query up(QStringLiteral("update tbl_param set inikc=inikc+:p1 where id=:p2"));
-    up.bind(QStringLiteral(":p1"), qty.trimmed()).bind(QStringLiteral(":p2"), itemId.trimmed()).exec();
+    up.bind(QStringLiteral(":p1"), trimmedText(qty)).bind(QStringLiteral(":p2"), trimmedText(itemId)).exec();
     tx.commit();
 }
 

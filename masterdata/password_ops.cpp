@@ -1,6 +1,7 @@
 #include "masterdata/password_ops.h"
 
 #include "data/query.h"
+#include "masterdata/trimmed.h"
 
 namespace password {
 
@@ -9,12 +10,12 @@ bool changePassword(const QString &oldPassword, const QString &newPassword)
     Transaction tx;
     {
         Query q(QStringLiteral("Select * from tbl_qx where password=:p1"));
-        q.bind(QStringLiteral(":p1"), oldPassword.trimmed());
+        q.bind(QStringLiteral(":p1"), trimmedText(oldPassword));
         if (!q.first())
             return false;
     }
     Query up(QStringLiteral("Update tbl_qx set password=:p1"));
-    up.bind(QStringLiteral(":p1"), newPassword.trimmed()).exec();
+    up.bind(QStringLiteral(":p1"), trimmedText(newPassword)).exec();
     tx.commit();
     return true;
 }

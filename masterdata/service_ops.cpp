@@ -1,6 +1,7 @@
 #include "masterdata/service_ops.h"
 
 #include "data/query.h"
+#include "masterdata/trimmed.h"
 
 namespace services {
 
@@ -16,21 +17,21 @@ QList<Service> all()
 
 Check addService(const QString &name, const QString &price, const QString &remark)
 {
-    if (name.trimmed().isEmpty())
+    if (trimmedText(name).isEmpty())
         return Check::NameMissing;
-    if (price.trimmed().isEmpty())
+    if (trimmedText(price).isEmpty())
         return Check::PriceMissing;
     Transaction tx;
     {
         Query q(QStringLiteral("Select * from tbl_service where servicename=:p"));
-        q.bind(QStringLiteral(":p"), name.trimmed());
+        q.bind(QStringLiteral(":p"), trimmedText(name));
         if (q.first())
             return Check::NameTaken;
     }
     Query ins(QStringLiteral("insert into tbl_service(servicename,serviceprice,remark)values(:p1,:p2,:p3)"));
-    ins.bind(QStringLiteral(":p1"), name.trimmed())
-        .bind(QStringLiteral(":p2"), price.trimmed())
-        .bind(QStringLiteral(":p3"), remark.trimmed())
+    ins.bind(QStringLiteral(":p1"), trimmedText(name))
+        .bind(QStringLiteral(":p2"), trimmedText(price))
+        .bind(QStringLiteral(":p3"), trimmedText(remark))
         .exec();
     tx.commit();
     return Check::Done;
@@ -39,7 +40,7 @@ Check addService(const QString &name, const QString &price, const QString &remar
 void deleteService(const QString &id)
 {
     Query q(QStringLiteral("delete from tbl_service where id=:p"));
-    q.bind(QStringLiteral(":p"), id.trimmed()).exec();
+    q.bind(QStringLiteral(":p"), trimmedText(id)).exec();
 }
 
 }  // namespace services

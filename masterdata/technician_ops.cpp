@@ -1,6 +1,7 @@
 #include "masterdata/technician_ops.h"
 
 #include "data/query.h"
+#include "masterdata/trimmed.h"
 
 namespace technicians {
 
@@ -19,14 +20,14 @@ bool addTechnician(const QString &no, const QString &name, const QString &passwo
     Transaction tx;
     {
         Query q(QStringLiteral("Select * from tbl_js where jsno=:p1"));
-        q.bind(QStringLiteral(":p1"), no.trimmed());
+        q.bind(QStringLiteral(":p1"), trimmedText(no));
         if (q.first())
             return false;
     }
     Query ins(QStringLiteral("Insert into tbl_js(jsno,jsname,remark) values(:p1,:p2,:p4)"));
-    ins.bind(QStringLiteral(":p1"), no.trimmed())
-        .bind(QStringLiteral(":p2"), name.trimmed())
-        .bind(QStringLiteral(":p4"), password.trimmed())
+    ins.bind(QStringLiteral(":p1"), trimmedText(no))
+        .bind(QStringLiteral(":p2"), trimmedText(name))
+        .bind(QStringLiteral(":p4"), trimmedText(password))
         .exec();
     tx.commit();
     return true;
@@ -38,21 +39,21 @@ bool updateTechnician(const QString &id, const QString &no, const QString &name,
     Transaction tx;
     {
         Query q(QStringLiteral("Select * from tbl_js where jsno=:p1 and id<>:p2"));
-        q.bind(QStringLiteral(":p1"), no.trimmed()).bind(QStringLiteral(":p2"), id);
+        q.bind(QStringLiteral(":p1"), trimmedText(no)).bind(QStringLiteral(":p2"), id);
         if (q.first())
             return false;
     }
     if (password) {
         Query up(QStringLiteral("Update tbl_js set jsno=:p1,jsname=:p2,remark=:p4 where id=:p5"));
-        up.bind(QStringLiteral(":p1"), no.trimmed())
-            .bind(QStringLiteral(":p2"), name.trimmed())
-            .bind(QStringLiteral(":p4"), password->trimmed())
+        up.bind(QStringLiteral(":p1"), trimmedText(no))
+            .bind(QStringLiteral(":p2"), trimmedText(name))
+            .bind(QStringLiteral(":p4"), trimmedText(*password))
             .bind(QStringLiteral(":p5"), id)
             .exec();
     } else {
         Query up(QStringLiteral("Update tbl_js set jsno=:p1,jsname=:p2 where id=:p5"));
-        up.bind(QStringLiteral(":p1"), no.trimmed())
-            .bind(QStringLiteral(":p2"), name.trimmed())
+        up.bind(QStringLiteral(":p1"), trimmedText(no))
+            .bind(QStringLiteral(":p2"), trimmedText(name))
             .bind(QStringLiteral(":p5"), id)
             .exec();
     }

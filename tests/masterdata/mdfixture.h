@@ -1,0 +1,43 @@
+#pragma once
+// Rows and checks shared by the master-data tests.
+
+#include <QString>
+#include <QVariant>
+
+#include "tests/support/testdb.h"
+
+namespace mdfixture {
+
+// An item written straight into tbl_param; returns its ID as text.
+inline QString addItem(const QString &no, const QString &name, double price, int ifkc, int stock = 0,
+                       const QString &remark = QString())
+{
+    TestDb::exec(QStringLiteral("insert into tbl_param(ParamNO,ParamName,ParamPrice,Remark,Ifkc,inikc,pandiankc) "
+                                "values(:p1,:p2,:p3,:p4,:p5,:p6,0)"),
+                 {{QStringLiteral(":p1"), no},
+                  {QStringLiteral(":p2"), name},
+                  {QStringLiteral(":p3"), price},
+                  {QStringLiteral(":p4"), remark},
+                  {QStringLiteral(":p5"), ifkc},
+                  {QStringLiteral(":p6"), stock}});
+    return TestDb::scalar(QStringLiteral("select ID from tbl_param where ParamNO=:p1"), {{QStringLiteral(":p1"), no}})
+        .toString();
+}
+
+inline QVariant itemField(const QString &no, const QString &column)
+{
+    return TestDb::scalar(QStringLiteral("select ") + column + QStringLiteral(" from tbl_param where ParamNO=:p1"),
+                          {{QStringLiteral(":p1"), no}});
+}
+
+inline int stock(const QString &no) { return itemField(no, QStringLiteral("inikc")).toInt(); }
+inline int counted(const QString &no) { return itemField(no, QStringLiteral("pandiankc")).toInt(); }
+
+// Makes every OP (insert, update, delete) on TABLE fail from now on.
+inline void failOn(const QString &table, const QString &op)
+{
+    TestDb::exec(QStringLiteral("create trigger fail_%1_%2 before %2 on %1 begin select raise(abort, 'locked'); end")
+                     .arg(table, op));
+}
+
+}  // namespace mdfixture

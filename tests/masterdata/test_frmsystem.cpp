@@ -1,0 +1,918 @@
+// The system-parameter window driven as the owner uses it: items, receipts,
+// stock initialisation and services.
+#include <QtTest>
+
+#include "data/clock.h"
+#include "data/dberror.h"
+#include "masterdata/frmsystem.h"
+#include "masterdata/items_ops.h"
+#include "masterdata/service_ops.h"
+#include "mdfixture.h"
+#include "ui/application.h"
+#include "ui/msgbox.h"
+
+using namespace mdfixture;
+
+namespace {
+
+const QString kTitle = QStringLiteral("系统提示");
+
+QTreeWidgetItem *rowWith(QTreeWidget *list, int column, const QString &text)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(column) == text)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+void select(QTreeWidget *list, int column, const QString &text)
+{
+    QTreeWidgetItem *row = rowWith(list, column, text);
+    QVERIFY2(row, qPrintable(text));
+    list->setCurrentItem(row);
+}
+
+// Types TEXT as the owner does; Chinese text arrives as an input method's
+// commit would, through insert().
+void typeInto(QLineEdit *e, const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(e, text);
+    else
+        e->insert(text);
+}
+
+QStringList column(QTreeWidget *list, int c)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out << list->topLevelItem(i)->text(c);
+    return out;
+}
+
+QStringList entries(QComboBox *combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+void choose(QComboBox *combo, const QString &entry)
+{
+    const int at = combo->findText(entry);
+    QVERIFY2(at >= 0, qPrintable(entry));
+    combo->setCurrentIndex(at);
+}
+
+// The last box shown, as "text|flags|title".
+QString lastBox(const Msg::ScriptedAnswerer &ans)
+{
+    const QList<Msg::Record> b = ans.boxes();
+    if (b.isEmpty())
+        return QString();
+    return b.last().text + QLatin1Char('|') + QString::number(b.last().flags) + QLatin1Char('|') + b.last().title;
+}
+
+QString box(const QString &text, int flags) { return text + QLatin1Char('|') + QString::number(flags) + QLatin1Char('|') + kTitle; }
+
+// Enabled states of the items tab's 添加 编辑 删除 取消 保存 as "10100".
+QString itemButtons(const TFrmSystem &w)
+{
+    QString s;
+    for (QPushButton *b : {w.btnadd, w.btnedit, w.Button1, w.btncancel, w.btnsave})
+        s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+}  // namespace
+
+class TestFrmSystem : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+
+    void showingSetsTheWindowUp();
+    void initialisationTabFollowsIfShowIni_data();
+    void initialisationTabFollowsIfShowIni();
+    void listsShowTheStoredRows();
+    void itemButtonStates_data();
+    void itemButtonStates();
+    void addItemFromTheWindow();
+    void addItemRefusesTakenName();
+    void editWithoutRetypingThePriceKeepsIt();
+    void editToAnotherItemsNameIsRefused();
+    void itemSwitchedOutOfStockKeeping();
+    void lettersInThePriceReachTheErrorHandler();
+    void deleteItemAsksFirst();
+    void stocktakingSetsTheCount();
+    void stocktakingWithoutSelectionDoesNothing();
+
+    void choosingAnItemShowsItsReceipts();
+    void receiptRaisesStock();
+    void receiptOfZeroIsRecorded();
+    void receiptNeedsAQuantity();
+    void receiptWithoutItemDoesNothing();
+    void receiptAfterSelectingAReceiptRowBooksAgainstThatItem();
+    void failedReceiptIsSilentAndLeavesStock();
+    void deleteReceiptAsksAndLowersStock();
+    void receiptTabStates();
+    void quantityAndServicePriceTakeDigitsOnly();
+
+    void initialiseStockFromTheWindow();
+    void initialiseWithoutSelectionDoesNothing();
+
+    void serviceRefusals_data();
+    void serviceRefusals();
+    void addServiceFromTheWindow();
+    void deleteServiceAsksFirst();
+    void serviceTabStates();
+};
+
+void TestFrmSystem::cleanup()
+{
+    while (QWidget *w = QApplication::activeModalWidget())
+        w->close();
+}
+
+void TestFrmSystem::showingSetsTheWindowUp()
+{
+    TestDb t;
+    Msg::ScriptedAnswerer ans;
+    Clock::pin(QDateTime(QDate(2024, 6, 1), QTime(10, 0)));
+    TFrmSystem w;
+    w.show();
+    Clock::unpin();
+    QCOMPARE(w.caption(), QStringLiteral("系 统 参 数 设 置"));
+    QCOMPARE(w.Label1->text(), QStringLiteral("系 统 参 数 设 置"));
+    QCOMPARE(w.PageControl1->currentIndex(), 0);
+    QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("系统参数"));
+    QCOMPARE(w.PageControl1->tabText(1), QStringLiteral("商品入库"));
+    QCOMPARE(w.PageControl1->tabText(2), QStringLiteral("初始化库存"));
+    QCOMPARE(w.PageControl1->tabText(3), QStringLiteral("服务项目维护"));
+    QCOMPARE(itemButtons(w), QStringLiteral("10100"));
+    QVERIFY(w.edtno->isReadOnly());
+    QVERIFY(w.edtinput_num->isReadOnly());
+    QVERIFY(w.edtxm_mc->isReadOnly());
+    QVERIFY(w.Label23->isHidden());
+    QVERIFY(w.Label24->isHidden());
+    QVERIFY(!w.BitBtn1->isHidden());
+    QCOMPARE(w.Label25->text(), QStringLiteral("盘点库存："));
+    QCOMPARE(w.Edit5->text(), QStringLiteral("0"));
+    QCOMPARE(w.combo_param->currentIndex(), -1);
+    QCOMPARE(w.DateTimePicker1->date(), QDate(2024, 6, 1));
+    QVERIFY(w.Edit12->isHidden());
+    QVERIFY(w.Edit11->isHidden());
+    QVERIFY(!w.btninput_save->isEnabled());
+    QVERIFY(!w.btnxm_save->isEnabled());
+    QVERIFY(w.btnxm_add->isEnabled());
+    QVERIFY(w.btnxm_delete->isEnabled());
+    // Every control answers to its own name.
+    for (const char *name : {"ListView1", "ListView2", "ListView3", "ListView4", "edtno", "edtname", "edtprice",
+                             "edtmemo", "ComboBox1", "BitBtn1", "Label23", "Label24", "Label25", "btnadd", "btnedit",
+                             "Button1", "btncancel", "btnsave", "btnexit", "combo_param", "Edit6", "Edit9",
+                             "edtinput_num", "DateTimePicker1", "Edit12", "btninput_add", "Button13",
+                             "btninput_cancel", "btninput_save", "Button8", "Edit1", "Edit5", "Button4", "Button5",
+                             "Button6", "Button2", "edtxm_mc", "edtxm_price", "edtxm_bz", "Edit11", "btnxm_add",
+                             "btnxm_cancel", "btnxm_delete", "btnxm_save", "Button14", "PageControl1"})
+        QVERIFY2(w.findChild<QWidget *>(QLatin1String(name)), name);
+    QVERIFY(ans.boxes().isEmpty());
+}
+
+void TestFrmSystem::initialisationTabFollowsIfShowIni_data()
+{
+    QTest::addColumn<int>("ifShowIni");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("default 1 hides it") << 1 << false;
+    QTest::newRow("0 shows it") << 0 << true;
+}
+
+void TestFrmSystem::initialisationTabFollowsIfShowIni()
+{
+    QFETCH(int, ifShowIni);
+    QFETCH(bool, shown);
+    TestDb t;
+    StationSettings s;
+    s.IfShowIni = ifShowIni;
+    setStation(s);
+    TFrmSystem w;
+    w.show();
+    QCOMPARE(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet3)), shown);
+    QVERIFY(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.TabSheet1)));
+    QCOMPARE(w.PageControl1->currentIndex(), 0);
+}
+
+void TestFrmSystem::listsShowTheStoredRows()
+{
+    TestDb t;
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 8, QStringLiteral("罐装"));
+    addItem(QStringLiteral("13"), QStringLiteral("毛巾"), 2, 0);
+    items::addReceipt(id, QStringLiteral("5"), QDate(2024, 3, 1), QStringLiteral("早班"));
+    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QStringLiteral("男部"));
+    TFrmSystem w;
+    w.show();
+
+    QTreeWidget *l1 = w.ListView1;
+    QCOMPARE(l1->columnCount(), 8);
+    QCOMPARE(l1->headerItem()->text(3), QStringLiteral(" 单  价"));
+    QVERIFY(l1->isColumnHidden(0));
+    QVERIFY(l1->isColumnHidden(6));
+    QVERIFY(l1->isColumnHidden(7));
+    QTreeWidgetItem *cola = rowWith(l1, 1, QStringLiteral("12"));
+    QVERIFY(cola);
+    QCOMPARE(cola->text(0), id);
+    QCOMPARE(cola->text(2), QStringLiteral("可乐"));
+    QCOMPARE(cola->text(3), QStringLiteral("￥3.50"));
+    QCOMPARE(cola->text(4), QStringLiteral("罐装"));
+    QCOMPARE(cola->text(5), QStringLiteral("参与"));
+    QCOMPARE(cola->text(6), QStringLiteral("13"));
+    QCOMPARE(cola->text(7), QStringLiteral("0"));
+    QCOMPARE(rowWith(l1, 1, QStringLiteral("13"))->text(5), QStringLiteral("不参与"));
+
+    QCOMPARE(column(w.ListView2, 1), QStringList{QStringLiteral("12")});
+    QCOMPARE(w.ListView2->topLevelItem(0)->text(5), QStringLiteral("13"));
+    QCOMPARE(w.ListView2->headerItem()->text(5), QStringLiteral("初始化库存"));
+
+    QCOMPARE(entries(w.combo_param), QStringList{QStringLiteral("12_可乐")});
+
+    QCOMPARE(w.ListView3->topLevelItemCount(), 1);
+    QTreeWidgetItem *r = w.ListView3->topLevelItem(0);
+    QCOMPARE(r->text(3), QStringLiteral("￥3.50"));
+    QCOMPARE(r->text(4), QStringLiteral("罐装"));  // the item's remark
+    QCOMPARE(r->text(5), QStringLiteral("5"));
+    QCOMPARE(r->text(6), QStringLiteral("2024-03-01"));
+    QVERIFY(w.ListView3->isColumnHidden(0));
+
+    QCOMPARE(w.ListView4->topLevelItemCount(), 1);
+    QCOMPARE(w.ListView4->topLevelItem(0)->text(1), QStringLiteral("搓背"));
+    QCOMPARE(w.ListView4->topLevelItem(0)->text(2), QStringLiteral("￥20.00"));
+    QCOMPARE(w.ListView4->topLevelItem(0)->text(3), QStringLiteral("男部"));
+}
+
+void TestFrmSystem::itemButtonStates_data()
+{
+    // Steps, then 添加 编辑 删除 取消 保存, then whether the item fields are read-only.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("no");
+    QTest::newRow("browsing") << "" << "10100" << true << "";
+    QTest::newRow("row selected") << "select" << "11100" << true << "12";
+    QTest::newRow("row deselected") << "select deselect" << "10000" << true << "";
+    QTest::newRow("adding") << "add" << "00111" << false << "";
+    QTest::newRow("adding with a row selected") << "select add" << "01111" << false << "";
+    QTest::newRow("editing") << "select edit" << "01111" << false << "12";
+    QTest::newRow("cancel refills from the row") << "select edit type cancel" << "10100" << true << "12";
+    QTest::newRow("cancel without a row clears") << "add type cancel" << "10100" << true << "";
+    QTest::newRow("locked after save") << "select edit save" << "10100" << true << "12";
+    QTest::newRow("another row while editing") << "select edit other" << "01100" << true << "13";
+}
+
+void TestFrmSystem::itemButtonStates()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, buttons);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, no);
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 8);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 8);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QStringLiteral("select"))
+            select(w.ListView1, 1, QStringLiteral("12"));
+        else if (step == QStringLiteral("other"))
+            select(w.ListView1, 1, QStringLiteral("13"));
+        else if (step == QStringLiteral("deselect"))
+            w.ListView1->clearSelection();
+        else if (step == QStringLiteral("add"))
+            QTest::mouseClick(w.btnadd, Qt::LeftButton);
+        else if (step == QStringLiteral("edit"))
+            QTest::mouseClick(w.btnedit, Qt::LeftButton);
+        else if (step == QStringLiteral("cancel"))
+            QTest::mouseClick(w.btncancel, Qt::LeftButton);
+        else if (step == QStringLiteral("save"))
+            QTest::mouseClick(w.btnsave, Qt::LeftButton);
+        else if (step == QStringLiteral("type"))
+            typeInto(w.edtno, QStringLiteral("99"));
+    }
+    QCOMPARE(itemButtons(w), buttons);
+    for (QLineEdit *e : {w.edtno, w.edtname, w.edtprice, w.edtmemo})
+        QCOMPARE(e->isReadOnly(), readOnly);
+    if (!steps.endsWith(QStringLiteral("save")))
+        QCOMPARE(w.edtno->text(), no);
+}
+
+void TestFrmSystem::addItemFromTheWindow()
+{
+    TestDb t;
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.btnadd, Qt::LeftButton);
+    typeInto(w.edtno, QStringLiteral(" 20 "));
+    typeInto(w.edtname, QStringLiteral("茶"));
+    typeInto(w.edtprice, QStringLiteral("8.5"));
+    typeInto(w.edtmemo, QStringLiteral("绿茶"));
+    w.ComboBox1->setCurrentIndex(1);
+    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("参数成功添加！"), 64));
+    QCOMPARE(itemField(QStringLiteral("20"), QStringLiteral("ParamPrice")).toDouble(), 8.5);
+    QCOMPARE(itemField(QStringLiteral("20"), QStringLiteral("Ifkc")).toInt(), 1);
+    QCOMPARE(itemField(QStringLiteral("20"), QStringLiteral("Remark")).toString(), QStringLiteral("绿茶"));
+    QCOMPARE(stock(QStringLiteral("20")), 0);
+    QVERIFY(rowWith(w.ListView1, 1, QStringLiteral("20")));
+    QVERIFY(rowWith(w.ListView2, 1, QStringLiteral("20")));
+    QVERIFY(entries(w.combo_param).contains(QStringLiteral("20_茶")));
+    QVERIFY(w.ListView1->selectedItems().isEmpty());
+    QCOMPARE(itemButtons(w).left(1), QStringLiteral("1"));
+    QVERIFY(!w.IsEditing);
+}
+
+void TestFrmSystem::addItemRefusesTakenName()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.btnadd, Qt::LeftButton);
+    typeInto(w.edtno, QStringLiteral("12"));
+    typeInto(w.edtname, QStringLiteral("雪碧"));
+    typeInto(w.edtprice, QStringLiteral("3"));
+    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("此参数编号已经存在,请重新添加!"), 48));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param")), 2);
+    // Save locked the fields: the owner starts again with 添加.
+    QVERIFY(w.edtno->isReadOnly());
+    QCOMPARE(itemButtons(w), QStringLiteral("10100"));
+}
+
+void TestFrmSystem::editWithoutRetypingThePriceKeepsIt()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 8);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    select(w.ListView1, 1, QStringLiteral("12"));
+    QCOMPARE(w.edtprice->text(), QStringLiteral("3.5"));
+    QCOMPARE(w.ComboBox1->currentIndex(), 1);
+    QTest::mouseClick(w.btnedit, Qt::LeftButton);
+    typeInto(w.edtmemo, QStringLiteral("罐装"));
+    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("参数编辑成功！"), 64));
+    QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamPrice")).toDouble(), 3.5);
+    QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("Remark")).toString(), QStringLiteral("罐装"));
+    QCOMPARE(stock(QStringLiteral("12")), 8);
+    QCOMPARE(rowWith(w.ListView1, 1, QStringLiteral("12"))->text(3), QStringLiteral("￥3.50"));
+}
+
+void TestFrmSystem::editToAnotherItemsNameIsRefused()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    select(w.ListView1, 1, QStringLiteral("12"));
+    QTest::mouseClick(w.btnedit, Qt::LeftButton);
+    w.edtname->setText(QStringLiteral("雪碧"));
+    w.edtno->setText(QStringLiteral("14"));
+    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("此参数已经存在,请重新添加!"), 48));
+    QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamName")).toString(), QStringLiteral("可乐"));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='14'")), 0);
+}
+
+void TestFrmSystem::itemSwitchedOutOfStockKeeping()
+{
+    TestDb t;
+    StationSettings s;
+    s.IfShowIni = 0;
+    setStation(s);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 8);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    select(w.ListView1, 1, QStringLiteral("12"));
+    QVERIFY(!w.Label23->isHidden());
+    QVERIFY(!w.Label24->isHidden());
+    QCOMPARE(w.Label24->text(), QStringLiteral("8"));
+    QVERIFY(!w.BitBtn1->isHidden());
+    QVERIFY(!w.Label25->isHidden());
+    QTest::mouseClick(w.btnedit, Qt::LeftButton);
+    w.ComboBox1->setCurrentIndex(0);
+    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("参数编辑成功！"), 64));
+    QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("Ifkc")).toInt(), 0);
+    QVERIFY(!entries(w.combo_param).contains(QStringLiteral("12_可乐")));
+    QVERIFY(!rowWith(w.ListView2, 1, QStringLiteral("12")));
+    QCOMPARE(rowWith(w.ListView1, 1, QStringLiteral("12"))->text(5), QStringLiteral("不参与"));
+    select(w.ListView1, 1, QStringLiteral("12"));
+    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("不参与"));
+    QVERIFY(w.Label23->isHidden());
+    QVERIFY(w.Label24->isHidden());
+    QVERIFY(w.BitBtn1->isHidden());
+    QVERIFY(w.Label25->isHidden());
+}
+
+void TestFrmSystem::lettersInThePriceReachTheErrorHandler()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.btnadd, Qt::LeftButton);
+    typeInto(w.edtno, QStringLiteral("20"));
+    typeInto(w.edtname, QStringLiteral("茶"));
+    typeInto(w.edtprice, QStringLiteral("八元"));
+    // Clicked through the application object, as the owner's click is.
+    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(ans.boxes().first().title, CalderisApp::title());
+    QCOMPARE(ans.boxes().first().flags, 16);
+    QVERIFY(ans.boxes().first().text.contains(QStringLiteral("REAL")));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='20'")), 0);
+    QVERIFY(w.isVisible());
+
+    // The same failure leaves the handler as a database error.
+    QTest::mouseClick(w.btnadd, Qt::LeftButton);
+    w.edtno->setText(QStringLiteral("20"));
+    w.edtprice->setText(QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(DbError, w.btnsaveClick());
+}
+
+void TestFrmSystem::deleteItemAsksFirst()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    Msg::ScriptedAnswerer ans;
+    ans.answers << Msg::No << Msg::Yes;
+    TFrmSystem w;
+    w.show();
+    select(w.ListView1, 1, QStringLiteral("12"));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("确定要删除吗？"), 36));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='12'")), 1);
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("删除成功!"), 64));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='12'")), 0);
+    QVERIFY(!rowWith(w.ListView1, 1, QStringLiteral("12")));
+    QVERIFY(!entries(w.combo_param).contains(QStringLiteral("12_可乐")));
+    QCOMPARE(itemButtons(w), QStringLiteral("10000"));
+    // Nothing selected any more: a second press does nothing.
+    ans.clear();
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(ans.boxes().isEmpty());
+}
+
+void TestFrmSystem::stocktakingSetsTheCount()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    select(w.ListView1, 1, QStringLiteral("12"));
+    QCOMPARE(w.Label25->text(), QStringLiteral("盘点库存：0"));
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("库存盘点成功！"), 64));
+    QCOMPARE(w.Label25->text(), QStringLiteral("盘点库存：12"));
+    QCOMPARE(counted(QStringLiteral("12")), 12);
+    QCOMPARE(rowWith(w.ListView1, 1, QStringLiteral("12"))->text(7), QStringLiteral("12"));
+
+    // A receipt afterwards moves the stock, not the count.
+    choose(w.combo_param, QStringLiteral("12_可乐"));
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    typeInto(w.edtinput_num, QStringLiteral("5"));
+    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QCOMPARE(stock(QStringLiteral("12")), 17);
+    QCOMPARE(counted(QStringLiteral("12")), 12);
+}
+
+void TestFrmSystem::stocktakingWithoutSelectionDoesNothing()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
+    addItem(QStringLiteral(""), QStringLiteral("无编号"), 3, 1, 7);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    QVERIFY(!w.BitBtn1->isHidden());
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    QVERIFY(ans.boxes().isEmpty());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("pandiankc<>0")), 0);
+    QCOMPARE(w.Label25->text(), QStringLiteral("盘点库存："));
+}
+
+void TestFrmSystem::choosingAnItemShowsItsReceipts()
+{
+    TestDb t;
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 0, QStringLiteral("罐装"));
+    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1);
+    items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
+    items::addReceipt(b, QStringLiteral("6"), QDate(2024, 3, 1), QString());
+    TFrmSystem w;
+    w.show();
+    QCOMPARE(w.ListView3->topLevelItemCount(), 2);
+    choose(w.combo_param, QStringLiteral("12_可乐"));
+    QCOMPARE(column(w.ListView3, 1), QStringList{QStringLiteral("12")});
+    QCOMPARE(w.Edit12->text(), a);
+    QCOMPARE(w.Edit6->text(), QStringLiteral("12"));
+    QCOMPARE(w.Edit7->text(), QStringLiteral("可乐"));
+    QCOMPARE(w.Edit8->text(), QStringLiteral("￥3.50"));
+    QCOMPARE(w.Edit9->text(), QStringLiteral("罐装"));
+    QVERIFY(!w.Edit6->isEnabled());
+}
+
+void TestFrmSystem::receiptRaisesStock()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    choose(w.combo_param, QStringLiteral("12_可乐"));
+    w.DateTimePicker1->setDate(QDate(2024, 5, 6));
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    typeInto(w.edtinput_num, QStringLiteral("5"));
+    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("添加入库记录成功!"), 64));
+    QCOMPARE(stock(QStringLiteral("12")), 15);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select InputsTime from tbl_input")).toString(),
+             QStringLiteral("2024-05-06 00:00:00"));
+    QCOMPARE(rowWith(w.ListView1, 1, QStringLiteral("12"))->text(6), QStringLiteral("15"));
+    QCOMPARE(w.ListView3->topLevelItemCount(), 1);
+    QCOMPARE(w.edtinput_num->text(), QString());
+    QVERIFY(w.edtinput_num->isReadOnly());
+    QVERIFY(w.btninput_add->isEnabled());
+    QVERIFY(!w.btninput_save->isEnabled());
+    QVERIFY(!w.btninput_cancel->isEnabled());
+}
+
+void TestFrmSystem::receiptOfZeroIsRecorded()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    choose(w.combo_param, QStringLiteral("12_可乐"));
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    typeInto(w.edtinput_num, QStringLiteral("0"));
+    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("添加入库记录成功!"), 64));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input"), QStringLiteral("Inputs=0")), 1);
+    QCOMPARE(stock(QStringLiteral("12")), 10);
+}
+
+void TestFrmSystem::receiptNeedsAQuantity()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    choose(w.combo_param, QStringLiteral("12_可乐"));
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("请输入入库数量！"), 16));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
+    QCOMPARE(stock(QStringLiteral("12")), 10);
+}
+
+void TestFrmSystem::receiptWithoutItemDoesNothing()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    typeInto(w.edtinput_num, QStringLiteral("5"));
+    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QVERIFY(ans.boxes().isEmpty());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
+}
+
+void TestFrmSystem::receiptAfterSelectingAReceiptRowBooksAgainstThatItem()
+{
+    TestDb t;
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 20);
+    items::addReceipt(a, QStringLiteral("1"), QDate(2024, 3, 1), QString());
+    items::addReceipt(a, QStringLiteral("2"), QDate(2024, 3, 1), QString());
+    items::addReceipt(b, QStringLiteral("6"), QDate(2024, 3, 2), QString());
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    // The drop-down on 可乐; deleting one of its receipts lists them all again.
+    choose(w.combo_param, QStringLiteral("12_可乐"));
+    select(w.ListView3, 5, QStringLiteral("1"));
+    QTest::mouseClick(w.Button13, Qt::LeftButton);
+    QCOMPARE(w.ListView3->topLevelItemCount(), 2);
+    QCOMPARE(stock(QStringLiteral("12")), 12);
+
+    select(w.ListView3, 1, QStringLiteral("13"));
+    QCOMPARE(w.Edit6->text(), QStringLiteral("13"));
+    QCOMPARE(w.Edit12->text(), b);
+    QCOMPARE(w.edtinput_num->text(), QStringLiteral("6"));
+    QCOMPARE(w.DateTimePicker1->date(), QDate(2024, 3, 2));
+    QCOMPARE(w.combo_param->currentText(), QStringLiteral("13_雪碧"));
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    typeInto(w.edtinput_num, QStringLiteral("4"));
+    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QCOMPARE(stock(QStringLiteral("13")), 30);  // 20 + 6 + 4
+    QCOMPARE(stock(QStringLiteral("12")), 12);
+    QCOMPARE(column(w.ListView3, 1), QStringList({QStringLiteral("13"), QStringLiteral("13")}));
+}
+
+void TestFrmSystem::failedReceiptIsSilentAndLeavesStock()
+{
+    TestDb t;
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    choose(w.combo_param, QStringLiteral("12_可乐"));
+    failOn(QStringLiteral("tbl_param"), QStringLiteral("update"));
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    typeInto(w.edtinput_num, QStringLiteral("5"));
+    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QVERIFY(ans.boxes().isEmpty());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
+    QCOMPARE(stock(QStringLiteral("12")), 10);
+    QCOMPARE(w.edtinput_num->text(), QStringLiteral("5"));
+}
+
+void TestFrmSystem::deleteReceiptAsksAndLowersStock()
+{
+    TestDb t;
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
+    const QString rid = TestDb::scalar(QStringLiteral("select ID from tbl_input")).toString();
+    Msg::ScriptedAnswerer ans;
+    ans.answers << Msg::No << Msg::Yes;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.Button13, Qt::LeftButton);  // nothing selected
+    QVERIFY(ans.boxes().isEmpty());
+    select(w.ListView3, 0, rid);
+    QTest::mouseClick(w.Button13, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("确定要删除编号为：") + rid + QStringLiteral(" 的记录吗?"), 36));
+    QCOMPARE(stock(QStringLiteral("12")), 15);
+    QTest::mouseClick(w.Button13, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("删除成功！"), 64));
+    QCOMPARE(stock(QStringLiteral("12")), 10);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
+    QCOMPARE(w.ListView3->topLevelItemCount(), 0);
+
+    // A failing delete changes nothing and says nothing.
+    items::addReceipt(a, QStringLiteral("3"), QDate(2024, 3, 1), QString());
+    w.LoadReceipts();
+    failOn(QStringLiteral("tbl_param"), QStringLiteral("update"));
+    ans.clear();
+    select(w.ListView3, 5, QStringLiteral("3"));
+    QTest::mouseClick(w.Button13, Qt::LeftButton);
+    QCOMPARE(ans.boxes().size(), 1);  // the question only
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 1);
+    QCOMPARE(stock(QStringLiteral("12")), 13);
+}
+
+void TestFrmSystem::receiptTabStates()
+{
+    TestDb t;
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
+    TFrmSystem w;
+    w.show();
+    auto states = [&] {
+        return QString::number(w.btninput_add->isEnabled()) + QString::number(w.btninput_cancel->isEnabled()) +
+               QString::number(w.btninput_save->isEnabled()) + QString::number(w.edtinput_num->isReadOnly());
+    };
+    QCOMPARE(states(), QStringLiteral("1001"));
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    QCOMPARE(states(), QStringLiteral("0110"));
+    typeInto(w.edtinput_num, QStringLiteral("7"));
+    QTest::mouseClick(w.btninput_cancel, Qt::LeftButton);
+    QCOMPARE(states(), QStringLiteral("1001"));
+    QCOMPARE(w.edtinput_num->text(), QString());
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    select(w.ListView3, 5, QStringLiteral("5"));
+    QCOMPARE(states(), QStringLiteral("1001"));
+    QCOMPARE(w.edtinput_num->text(), QStringLiteral("5"));
+    w.ListView3->clearSelection();
+    QCOMPARE(states(), QStringLiteral("1001"));
+}
+
+void TestFrmSystem::quantityAndServicePriceTakeDigitsOnly()
+{
+    TestDb t;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    typeInto(w.edtinput_num, QStringLiteral("-1.5a"));
+    QCOMPARE(w.edtinput_num->text(), QStringLiteral("15"));
+    QTest::keyClick(w.edtinput_num, Qt::Key_Backspace);
+    QCOMPARE(w.edtinput_num->text(), QStringLiteral("1"));
+    QTest::mouseClick(w.btnxm_add, Qt::LeftButton);
+    typeInto(w.edtxm_price, QStringLiteral("-12.345"));
+    QCOMPARE(w.edtxm_price->text(), QStringLiteral("1234"));
+    QCOMPARE(w.edtxm_mc->maxLength(), 30);
+    QCOMPARE(w.edtxm_bz->maxLength(), 50);
+}
+
+void TestFrmSystem::initialiseStockFromTheWindow()
+{
+    TestDb t;
+    StationSettings s;
+    s.IfShowIni = 0;
+    setStation(s);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 4);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    // At first the three buttons are on.
+    QVERIFY(w.Button4->isEnabled() && w.Button5->isEnabled() && w.Button6->isEnabled());
+    select(w.ListView2, 1, QStringLiteral("12"));
+    QCOMPARE(w.Edit1->text(), QStringLiteral("12"));
+    QCOMPARE(w.Edit3->text(), QStringLiteral("￥3.00"));
+    QCOMPARE(w.Edit5->text(), QStringLiteral("12"));
+    QVERIFY(w.Button4->isEnabled() && !w.Button5->isEnabled() && !w.Button6->isEnabled());
+    QVERIFY(w.Edit5->isReadOnly());
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    QVERIFY(!w.Button4->isEnabled() && w.Button5->isEnabled() && w.Button6->isEnabled());
+    QVERIFY(!w.Edit5->isReadOnly());
+    w.Edit5->setText(QStringLiteral("30"));
+    QTest::mouseClick(w.Button6, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("初始化库存成功！"), 64));
+    QCOMPARE(stock(QStringLiteral("12")), 30);
+    QCOMPARE(counted(QStringLiteral("12")), 30);
+    QCOMPARE(stock(QStringLiteral("13")), 4);
+    QCOMPARE(rowWith(w.ListView2, 1, QStringLiteral("12"))->text(5), QStringLiteral("30"));
+    QVERIFY(w.Edit5->isReadOnly());
+    QVERIFY(!w.Button5->isEnabled() && !w.Button6->isEnabled());
+    QCOMPARE(itemButtons(w).left(1), QStringLiteral("1"));
+
+    // Cancel keeps the typed value and locks the field.
+    select(w.ListView2, 1, QStringLiteral("13"));
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    w.Edit5->setText(QStringLiteral("9"));
+    QTest::mouseClick(w.Button5, Qt::LeftButton);
+    QCOMPARE(w.Edit5->text(), QStringLiteral("9"));
+    QVERIFY(w.Edit5->isReadOnly());
+    QVERIFY(w.Button4->isEnabled() && !w.Button6->isEnabled());
+    QCOMPARE(stock(QStringLiteral("13")), 4);
+
+    // Letters fail the statement and reach the error handler.
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    w.Edit5->setText(QStringLiteral("三十"));
+    QVERIFY_THROWS_EXCEPTION(DbError, w.Button6Click());
+    QCOMPARE(stock(QStringLiteral("13")), 4);
+}
+
+void TestFrmSystem::initialiseWithoutSelectionDoesNothing()
+{
+    TestDb t;
+    StationSettings s;
+    s.IfShowIni = 0;
+    setStation(s);
+    addItem(QStringLiteral(""), QStringLiteral("无编号"), 3, 1, 7);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.Button6, Qt::LeftButton);
+    QVERIFY(ans.boxes().isEmpty());
+    QCOMPARE(stock(QStringLiteral("")), 7);
+}
+
+void TestFrmSystem::serviceRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("empty name") << "" << "20" << "请输入服务项目名称!" << "edtxm_mc";
+    QTest::newRow("blank name") << "  " << "20" << "请输入服务项目名称!" << "edtxm_mc";
+    QTest::newRow("duplicate name") << "搓背" << "20" << "服务名称重复!" << "edtxm_mc";
+    QTest::newRow("empty price") << "修脚" << "" << "请输入服务项目单价!" << "edtxm_price";
+}
+
+void TestFrmSystem::serviceRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestDb t;
+    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    w.PageControl1->setCurrentWidget(w.TabSheet4);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::mouseClick(w.btnxm_add, Qt::LeftButton);
+    typeInto(w.edtxm_mc, name);
+    typeInto(w.edtxm_price, price);
+    QTest::mouseClick(w.btnxm_save, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(message, 16));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), 1);
+    QVERIFY(w.btnxm_save->isEnabled());  // still adding
+    QCOMPARE(w.edtxm_mc->text(), name);
+    QVERIFY(QApplication::focusWidget());
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+}
+
+void TestFrmSystem::addServiceFromTheWindow()
+{
+    TestDb t;
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.btnxm_add, Qt::LeftButton);
+    typeInto(w.edtxm_mc, QStringLiteral(" 修脚 "));
+    typeInto(w.edtxm_price, QStringLiteral("30"));
+    typeInto(w.edtxm_bz, QStringLiteral("女部"));
+    QTest::mouseClick(w.btnxm_save, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("添加成功"), 64));
+    QCOMPARE(TestDb::scalar(QStringLiteral("select serviceprice from tbl_service where servicename='修脚'")).toDouble(),
+             30.0);
+    QCOMPARE(column(w.ListView4, 1), QStringList{QStringLiteral("修脚")});
+    QCOMPARE(w.edtxm_mc->text(), QString());
+    QVERIFY(w.btnxm_add->isEnabled() && w.btnxm_delete->isEnabled());
+    QVERIFY(!w.btnxm_save->isEnabled() && !w.btnxm_cancel->isEnabled());
+}
+
+void TestFrmSystem::deleteServiceAsksFirst()
+{
+    TestDb t;
+    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
+    services::addService(QStringLiteral("修脚"), QStringLiteral("30"), QString());
+    Msg::ScriptedAnswerer ans;
+    ans.answers << Msg::No << Msg::Yes;
+    TFrmSystem w;
+    w.show();
+    QTest::mouseClick(w.btnxm_delete, Qt::LeftButton);  // nothing selected
+    QVERIFY(ans.boxes().isEmpty());
+    select(w.ListView4, 1, QStringLiteral("搓背"));
+    QCOMPARE(w.Edit11->text(), w.ListView4->currentItem()->text(0));
+    QCOMPARE(w.edtxm_price->text(), QStringLiteral("20"));
+    QTest::mouseClick(w.btnxm_delete, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("确定要删除项目【搓背】吗?"), 36));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), 2);
+    QTest::mouseClick(w.btnxm_delete, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("删除数据成功!"), 64));
+    QCOMPARE(column(w.ListView4, 1), QStringList{QStringLiteral("修脚")});
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), 1);
+    // The deleted service cannot be deleted a second time.
+    ans.clear();
+    QTest::mouseClick(w.btnxm_delete, Qt::LeftButton);
+    QVERIFY(ans.boxes().isEmpty());
+}
+
+void TestFrmSystem::serviceTabStates()
+{
+    TestDb t;
+    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
+    TFrmSystem w;
+    w.show();
+    auto states = [&] {
+        QString s;
+        for (QPushButton *b : {w.btnxm_add, w.btnxm_cancel, w.btnxm_delete, w.btnxm_save})
+            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s + (w.edtxm_mc->isReadOnly() ? QLatin1Char('r') : QLatin1Char('w'));
+    };
+    QCOMPARE(states(), QStringLiteral("1010r"));
+    QTest::mouseClick(w.btnxm_add, Qt::LeftButton);
+    QCOMPARE(states(), QStringLiteral("0101w"));
+    typeInto(w.edtxm_mc, QStringLiteral("修脚"));
+    QTest::mouseClick(w.btnxm_cancel, Qt::LeftButton);
+    QCOMPARE(states(), QStringLiteral("1010r"));
+    QCOMPARE(w.edtxm_mc->text(), QString());
+    select(w.ListView4, 1, QStringLiteral("搓背"));
+    QCOMPARE(states(), QStringLiteral("1010r"));
+    QCOMPARE(w.edtxm_mc->text(), QStringLiteral("搓背"));
+    w.ListView4->clearSelection();
+    QCOMPARE(states(), QStringLiteral("1010r"));
+    QCOMPARE(w.edtxm_mc->text(), QString());
+}
+
+int main(int argc, char **argv)
+{
+    CalderisApp app(argc, argv);
+    TestFrmSystem t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_frmsystem.moc"
