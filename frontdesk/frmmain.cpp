@@ -1,7 +1,729 @@
 #include "frontdesk/frmmain.h"
 
-TFrmMain::TFrmMain(QWidget *parent) : QWidget(parent)
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "data/database.h"
+#include "data/format.h"
+#include "data/procedures.h"
+#include "data/query.h"
+#include "frontdesk/entry_ops.h"
+#include "frontdesk/lookup_ops.h"
+#include "ui/application.h"
+#include "ui/msgbox.h"
+
+// The function keys seen by the whole program: an application-wide filter
+// that acts once per key press (auto-repeats included) and lets every key
+// go on to the window that has the focus.
+class HotKeyHook : public QObject {
+public:
+    explicit HotKeyHook(TFrmMain *owner) : QObject(owner), m_owner(owner) { qApp->installEventFilter(this); }
+    ~HotKeyHook() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        // One key press passes the filter once for each receiver: the
+        // window, the focus widget and the parents it propagates to. Only
+        // its first delivery counts.
+        const bool again = event == m_event && m_receiver && continuesDelivery(watched);
+        m_event = event;
+        m_receiver = watched;
+        if (again)
+            return false;
+        // A modal window blocks the main window: its fields are not ours
+        // to move the focus into, and F10 must not close it from behind.
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        m_owner->HookKey(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+
+private:
+    bool continuesDelivery(QObject *watched) const
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (m_receiver->isWidgetType())
+            return static_cast<QWidget *>(m_receiver.data())->parentWidget() == w;
+        // From the platform window on to the widget inside it.
+        return m_receiver->isWindowType() && w->window()->windowHandle() == m_receiver.data();
+    }
+
+    TFrmMain *m_owner;
+    const QEvent *m_event = nullptr;
+    QPointer<QObject> m_receiver;
+};
+
+namespace {
+
+const QString kSystemTip = QStringLiteral("系统提示");
+
+QColor sectionDark(int sex) { return sex == 0 ? QColor(0x0b, 0x6e, 0x1e) : QColor(0xa3, 0x10, 0x2c); }
+QColor sectionLight(int sex) { return sex == 0 ? QColor(0x39, 0xc4, 0x4a) : QColor(0xf0, 0x4a, 0x68); }
+
+// Plate N as a numbered key tag in the section's colours.
+QPixmap platePicture(int sex, int n)
+{
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pm(QSize(48, 48) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tag(4.5, 3.5, 39, 41);
+    QLinearGradient fill(tag.topLeft(), tag.bottomLeft());
+    fill.setColorAt(0, sectionLight(sex));
+    fill.setColorAt(1, sectionDark(sex));
+    p.setPen(QPen(sectionDark(sex).darker(130), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(tag, 8, 8);
+    // the hole of the tag's ring
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(24, 10), 3, 3);
+    QFont f = qApp->font();
+    f.setBold(true);
+    f.setPixelSize(n >= 100 ? 16 : 21);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(4, 14, 40, 30), Qt::AlignCenter, QString::number(n));
+    return pm;
+}
+
+const QList<QIcon> &plateIcons(int sex)
+{
+    static QList<QIcon> lists[2];
+    QList<QIcon> &icons = lists[sex == 0 ? 0 : 1];
+    if (icons.isEmpty())
+        for (int n = 0; n <= 100; ++n)
+            icons << QIcon(platePicture(sex, n));
+    return icons;
+}
+
+// The section's sign beside its heading.
+QPixmap sectionPicture(int sex)
+{
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pm(QSize(32, 32) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(sex == 0 ? QColor(0x00, 0xff, 0x00) : QColor(0xff, 0x30, 0x30), 2.5));
+    p.setBrush(Qt::NoBrush);
+    if (sex == 0) {  // ♂
+        p.drawEllipse(QPointF(13, 19), 8, 8);
+        p.drawLine(QPointF(19, 13), QPointF(27, 5));
+        p.drawLine(QPointF(20, 5), QPointF(27, 5));
+        p.drawLine(QPointF(27, 5), QPointF(27, 12));
+    } else {  // ♀
+        p.drawEllipse(QPointF(16, 12), 8, 8);
+        p.drawLine(QPointF(16, 20), QPointF(16, 30));
+        p.drawLine(QPointF(11, 25), QPointF(21, 25));
+    }
+    return pm;
+}
+
+QLabel *hintLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("labHint") + text);
+    l->setEnabled(false);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+QListWidget *iconList(const char *name, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setViewMode(QListView::IconMode);
+    list->setIconSize(QSize(48, 48));
+    list->setMovement(QListView::Static);
+    list->setResizeMode(QListView::Adjust);
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setUniformItemSizes(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setWordWrap(false);
+    list->setSpacing(4);
+    const QFontMetrics fm(list->font());
+    list->setGridSize(QSize(qMax(84, fm.horizontalAdvance(QStringLiteral("￥8888.88 元")) + 12),
+                            48 + fm.height() + 16));
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    return list;
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(QWidget *parent) : TFrmShell(parent)
 {
     setObjectName(QStringLiteral("FrmMain"));
-    setWindowTitle(QStringLiteral("CalderisV1.1"));
+    setCaption(QStringLiteral("CalderisV1.1"));
+    Label4 = labCaption;
+    ImageList1 = plateIcons(0);
+    ImageList2 = plateIcons(1);
+
+    auto *root = new QVBoxLayout(panClient);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    buildNavigation(panClient);
+    root->addWidget(Panel8);
+
+    Splitter1 = new QSplitter(Qt::Vertical, panClient);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    root->addWidget(Splitter1, 1);
+
+    Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
+    Splitter2->setObjectName(QStringLiteral("Splitter2"));
+    Splitter2->setChildrenCollapsible(false);
+    Panel6 = buildSection(1);
+    Panel7 = buildSection(0);
+    Splitter2->addWidget(Panel6);
+    Splitter2->addWidget(Panel7);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 1);
+
+    Panel4 = new QFrame(Splitter1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFrameShape(QFrame::StyledPanel);
+    auto *band = new QHBoxLayout(Panel4);
+    band->setContentsMargins(6, 4, 6, 6);
+    band->setSpacing(8);
+    GroupBox3 = buildEntryBox(1);
+    GroupBox2 = buildSettleBox(1);
+    GroupBox5 = buildQueryBox();
+    GroupBox4 = buildEntryBox(0);
+    GroupBox1 = buildSettleBox(0);
+    band->addWidget(GroupBox3, 3);
+    band->addWidget(GroupBox2, 2);
+    band->addWidget(GroupBox5, 2);
+    band->addWidget(GroupBox4, 3);
+    band->addWidget(GroupBox1, 2);
+    Panel4->setMaximumHeight(Panel4->sizeHint().height() + 40);
+
+    Splitter1->addWidget(Splitter2);
+    Splitter1->addWidget(Panel4);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+
+    // Popup menus of the lists (their actions are connected by the list
+    // actions); the 挂账 entries exist but are never offered.
+    PopupMenuWomen = new QMenu(this);
+    PopupMenuWomen->setObjectName(QStringLiteral("PopupMenuWomen"));
+    N1 = PopupMenuWomen->addAction(QStringLiteral("挂账"));
+    N2 = PopupMenuWomen->addAction(QStringLiteral("合帐"));
+    N5 = PopupMenuWomen->addAction(QStringLiteral("换号"));
+    PopupMenuMan = new QMenu(this);
+    PopupMenuMan->setObjectName(QStringLiteral("PopupMenuMan"));
+    N3 = PopupMenuMan->addAction(QStringLiteral("挂账"));
+    N4 = PopupMenuMan->addAction(QStringLiteral("合帐"));
+    N6 = PopupMenuMan->addAction(QStringLiteral("换号"));
+    const QList<std::pair<QAction *, const char *>> actions = {
+        {N1, "N1"}, {N2, "N2"}, {N5, "N5"}, {N3, "N3"}, {N4, "N4"}, {N6, "N6"}};
+    for (const auto &[a, name] : actions)
+        a->setObjectName(QLatin1String(name));
+    N1->setVisible(false);
+    N3->setVisible(false);
+
+    connect(LVman, &QListWidget::itemSelectionChanged, this, &TFrmMain::LVmanClick);
+    connect(LVwomen, &QListWidget::itemSelectionChanged, this, &TFrmMain::LVwomenClick);
+    connect(LVman, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showListMenu(LVman, pos); });
+    connect(LVwomen, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { showListMenu(LVwomen, pos); });
+
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+        e->installEventFilter(this);
+    setTabOrder(Edit3, Edit2);
+    setTabOrder(Edit2, Edit4);
+    setTabOrder(Edit4, Edit1);
+
+    // Nothing here touches the database: the connection is opened after
+    // the main window exists. The lists first fill at the first tick.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(3000);
+    connect(Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
+    Timer1->start();
+
+    m_hook = new HotKeyHook(this);
+    resize(1024, 740);
+}
+
+TFrmMain::~TFrmMain()
+{
+    delete m_hook;
+    m_hook = nullptr;
+}
+
+void TFrmMain::buildNavigation(QWidget *host)
+{
+    Panel8 = new QFrame(host);
+    Panel8->setObjectName(QStringLiteral("Panel8"));
+    auto *bar = new QHBoxLayout(Panel8);
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->setSpacing(2);
+    const auto make = [&](QToolButton *&b, const char *name, const QString &text, void (TFrmMain::*slot)()) {
+        b = new QToolButton(Panel8);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        connect(b, &QToolButton::clicked, this, slot);
+        bar->addWidget(b);
+    };
+    make(SpeedButton3, "SpeedButton3", QStringLiteral("【系统参数设置】"), &TFrmMain::SpeedButton3Click);
+    make(SpeedButton2, "SpeedButton2", QStringLiteral("【技师信息维护】"), &TFrmMain::SpeedButton2Click);
+    make(SpeedButton6, "SpeedButton6", QStringLiteral("【技师数据查询】"), &TFrmMain::SpeedButton6Click);
+    make(SpeedButton4, "SpeedButton4", QStringLiteral("【统计数据查询】"), &TFrmMain::SpeedButton4Click);
+    make(SpeedButton9, "SpeedButton9", QStringLiteral("【会员卡管理】"), &TFrmMain::SpeedButton9Click);
+    make(SpeedButton10, "SpeedButton10", QStringLiteral("【出库查询】"), &TFrmMain::SpeedButton10Click);
+    make(SpeedButton5, "SpeedButton5", QStringLiteral("【关于系统】"), &TFrmMain::SpeedButton5Click);
+    make(SpeedButton1, "SpeedButton1", QStringLiteral("【退出系统】"), &TFrmMain::SpeedButton1Click);
+    bar->addStretch(1);
+    // Two blank places at the right end, found only by clicking them.
+    make(SpeedButton8, "SpeedButton8", QString(), &TFrmMain::SpeedButton8Click);
+    make(SpeedButton7, "SpeedButton7", QString(), &TFrmMain::SpeedButton7Click);
+    SpeedButton8->setFixedWidth(25);
+    SpeedButton7->setFixedWidth(15);
+    SpeedButton8->setCursor(Qt::ArrowCursor);
+    SpeedButton7->setCursor(Qt::ArrowCursor);
+}
+
+QFrame *TFrmMain::buildSection(int sex)
+{
+    auto *panel = new QFrame(Splitter2);
+    panel->setObjectName(sex == 0 ? QStringLiteral("Panel7") : QStringLiteral("Panel6"));
+    auto *lay = new QVBoxLayout(panel);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(0);
+
+    auto *head = new QFrame(panel);
+    head->setObjectName(sex == 0 ? QStringLiteral("panManHead") : QStringLiteral("panWomenHead"));
+    head->setAutoFillBackground(true);
+    QPalette pal = head->palette();
+    pal.setColor(QPalette::Window, QColor(0x1e, 0x2a, 0x33));
+    head->setPalette(pal);
+    auto *headLay = new QHBoxLayout(head);
+    headLay->setContentsMargins(8, 2, 8, 2);
+    auto *image = new QLabel(head);
+    image->setPixmap(sectionPicture(sex));
+    auto *title = new QLabel(sex == 0 ? QStringLiteral(" 男   部") : QStringLiteral(" 女   部"), head);
+    QFont f = title->font();
+    f.setPixelSize(27);
+    f.setBold(true);
+    title->setFont(f);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::WindowText, sex == 0 ? QColor(0x00, 0xff, 0x00) : QColor(0xff, 0x00, 0x00));
+    title->setPalette(tp);
+    headLay->addWidget(image);
+    headLay->addWidget(title);
+    headLay->addStretch(1);
+    lay->addWidget(head);
+
+    QListWidget *list = iconList(sex == 0 ? "LVman" : "LVwomen", panel);
+    lay->addWidget(list, 1);
+    if (sex == 0) {
+        Image2 = image;
+        Image2->setObjectName(QStringLiteral("Image2"));
+        Label3 = title;
+        Label3->setObjectName(QStringLiteral("Label3"));
+        LVman = list;
+    } else {
+        Image1 = image;
+        Image1->setObjectName(QStringLiteral("Image1"));
+        Label2 = title;
+        Label2->setObjectName(QStringLiteral("Label2"));
+        LVwomen = list;
+    }
+    return panel;
+}
+
+QGroupBox *TFrmMain::buildEntryBox(int sex)
+{
+    auto *box = new QGroupBox(sex == 0 ? QStringLiteral(" 男部数据录入") : QStringLiteral(" 女部数据录入"), Panel4);
+    box->setObjectName(sex == 0 ? QStringLiteral("GroupBox4") : QStringLiteral("GroupBox3"));
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
+    auto *edit = new QLineEdit(box);
+    edit->setObjectName(sex == 0 ? QStringLiteral("Edit4") : QStringLiteral("Edit3"));
+    QFont ef = edit->font();
+    ef.setPointSizeF(ef.pointSizeF() * 1.4);
+    ef.setBold(true);
+    edit->setFont(ef);
+    auto *input = new QRadioButton(QStringLiteral("录入"), box);
+    auto *up = new QRadioButton(QStringLiteral("报账"), box);
+    input->setObjectName(sex == 0 ? QStringLiteral("rbtnminput") : QStringLiteral("rbtnwinput"));
+    up->setObjectName(sex == 0 ? QStringLiteral("rbtnmup") : QStringLiteral("rbtnwup"));
+    input->setChecked(true);
+    input->setFocusPolicy(Qt::NoFocus);
+    up->setFocusPolicy(Qt::NoFocus);
+    auto *button = new QPushButton(QStringLiteral("录  入"), box);
+    button->setObjectName(sex == 0 ? QStringLiteral("Button5") : QStringLiteral("Button2"));
+    button->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(edit, 0, 0, 1, 3);
+    grid->addWidget(input, 1, 0);
+    grid->addWidget(up, 1, 1);
+    grid->addWidget(button, 1, 2, 2, 1);
+    grid->addWidget(hintLabel(sex == 0 ? QStringLiteral("F2") : QStringLiteral("F1"), box), 2, 0);
+    grid->addWidget(hintLabel(sex == 0 ? QStringLiteral("F4") : QStringLiteral("F3"), box), 2, 1);
+    grid->setColumnStretch(2, 1);
+    if (sex == 0) {
+        Edit4 = edit;
+        rbtnminput = input;
+        rbtnmup = up;
+        Button5 = button;
+        connect(Button5, &QPushButton::clicked, this, &TFrmMain::Button5Click);
+    } else {
+        Edit3 = edit;
+        rbtnwinput = input;
+        rbtnwup = up;
+        Button2 = button;
+        connect(Button2, &QPushButton::clicked, this, &TFrmMain::Button2Click);
+    }
+    return box;
+}
+
+QGroupBox *TFrmMain::buildSettleBox(int sex)
+{
+    auto *box = new QGroupBox(sex == 0 ? QStringLiteral("  男 部 结  算  ") : QStringLiteral("  女 部 结  算  "),
+                              Panel4);
+    box->setObjectName(sex == 0 ? QStringLiteral("GroupBox1") : QStringLiteral("GroupBox2"));
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::WindowText, sex == 0 ? QColor(0x00, 0x80, 0x00) : QColor(0xd0, 0x00, 0x00));
+    box->setPalette(pal);
+    QFont bf = box->font();
+    bf.setBold(true);
+    box->setFont(bf);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
+    auto *label = new QLabel(QStringLiteral("号码牌"), box);
+    auto *edit = new QLineEdit(box);
+    edit->setObjectName(sex == 0 ? QStringLiteral("Edit1") : QStringLiteral("Edit2"));
+    edit->setMaxLength(3);
+    QFont ef = edit->font();
+    ef.setPointSizeF(ef.pointSizeF() * 1.4);
+    edit->setFont(ef);
+    edit->setMinimumWidth(QFontMetrics(ef).horizontalAdvance(QStringLiteral("0000")) + 12);
+    auto *button = new QPushButton(QStringLiteral("结  算"), box);
+    button->setObjectName(sex == 0 ? QStringLiteral("Button3") : QStringLiteral("Button4"));
+    button->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(edit, 0, 1);
+    grid->addWidget(button, 1, 0, 1, 2);
+    grid->addWidget(hintLabel(sex == 0 ? QStringLiteral("F6") : QStringLiteral("F5"), box), 2, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    if (sex == 0) {
+        Edit1 = edit;
+        Button3 = button;
+    } else {
+        Edit2 = edit;
+        Button4 = button;
+    }
+    return box;
+}
+
+QGroupBox *TFrmMain::buildQueryBox()
+{
+    auto *box = new QGroupBox(Panel4);
+    box->setObjectName(QStringLiteral("GroupBox5"));
+    auto *lay = new QVBoxLayout(box);
+    lay->setContentsMargins(8, 4, 8, 4);
+    lay->setSpacing(2);
+    auto *label = new QLabel(QStringLiteral("已经账目查询"), box);
+    label->setEnabled(false);
+    label->setAlignment(Qt::AlignCenter);
+    Button6 = new QPushButton(QStringLiteral("帐 目 查 询"), box);
+    Button6->setObjectName(QStringLiteral("Button6"));
+    Button6->setFocusPolicy(Qt::NoFocus);
+    connect(Button6, &QPushButton::clicked, this, &TFrmMain::Button6Click);
+    lay->addWidget(label);
+    lay->addWidget(Button6);
+    lay->addWidget(hintLabel(QStringLiteral("F8"), box));
+    return box;
+}
+
+// ---------------------------------------------------------------------------
+// Occupancy lists
+
+TFrmMain::Visit TFrmMain::visitOf(const QListWidgetItem *item)
+{
+    if (!item)
+        return {};
+    const QStringList sub = item->data(SubItemsRole).toStringList();
+    return {item->text(), sub.value(0), sub.value(1), sub.value(2)};
+}
+
+TFrmMain::Visit TFrmMain::selectedVisit(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> sel = list->selectedItems();
+    return sel.isEmpty() ? Visit() : visitOf(sel.first());
+}
+
+void TFrmMain::LoadMenList() { loadList(LVman, 0); }
+void TFrmMain::LoadWomenList() { loadList(LVwomen, 1); }
+
+void TFrmMain::loadList(QListWidget *list, int sex)
+{
+    QList<QStringList> rows;
+    {
+        Query q(sex == 0 ? QStringLiteral("Select * from tbl_lib where sex=0 and libflag=0 order by libtime ")
+                         : QStringLiteral("Select * from tbl_lib where sex=1 and libflag=0 order by libtime"));
+        while (q.next())
+            rows << QStringList{fmt::general(q.number(QStringLiteral("libmoney"))), q.text(QStringLiteral("ID")),
+                                q.text(QStringLiteral("CardNo"))};
+    }
+    // Unchanged visits leave the list alone: selection, scrolling and an
+    // open tooltip survive the tick.
+    if (rows.size() == list->count()) {
+        bool same = true;
+        for (int i = 0; same && i < rows.size(); ++i)
+            same = list->item(i)->data(SubItemsRole).toStringList() == rows.at(i);
+        if (same)
+            return;
+    }
+    const QString keep = selectedVisit(list).id;
+    const int scroll = list->verticalScrollBar()->value();
+    const QList<QIcon> &pictures = sex == 0 ? ImageList1 : ImageList2;
+
+    list->setUpdatesEnabled(false);
+    const QSignalBlocker quiet(list);
+    list->clear();
+    QListWidgetItem *selected = nullptr;
+    for (const QStringList &row : rows) {
+        bool whole = false;
+        const int n = row.at(2).toInt(&whole);
+        auto *item = new QListWidgetItem(QStringLiteral("￥") + row.at(0) + QStringLiteral(" 元"), list);
+        item->setData(SubItemsRole, row);
+        // Plates above 100 have no picture.
+        if (whole && n >= 0 && n < pictures.size())
+            item->setIcon(pictures.at(n));
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        if (!keep.isEmpty() && row.at(1) == keep)
+            selected = item;
+    }
+    if (selected)
+        list->setCurrentItem(selected);
+    list->doItemsLayout();
+    list->verticalScrollBar()->setValue(scroll);
+    list->setUpdatesEnabled(true);
+    // The menu follows the selection, which may have gone with its visit.
+    if (list == LVman)
+        LVmanClick();
+    else
+        LVwomenClick();
+}
+
+void TFrmMain::refresh()
+{
+    LoadWomenList();
+    LoadMenList();
+}
+
+void TFrmMain::Timer1Timer()
+{
+    // A failed refresh says so once; the ticks behind its box wait.
+    if (m_tickBusy || !db::isOpen())
+        return;
+    m_tickBusy = true;
+    try {
+        refresh();
+    } catch (const DbError &e) {
+        Msg::box(e.text(), CalderisApp::title(), Msg::Stop);
+    }
+    m_tickBusy = false;
+}
+
+void TFrmMain::LVmanClick() { LVmanPopup = LVman->selectedItems().isEmpty() ? nullptr : PopupMenuMan; }
+void TFrmMain::LVwomenClick() { LVwomenPopup = LVwomen->selectedItems().isEmpty() ? nullptr : PopupMenuWomen; }
+
+void TFrmMain::showListMenu(QListWidget *list, const QPoint &pos)
+{
+    QMenu *menu = list == LVman ? LVmanPopup : LVwomenPopup;
+    if (!menu)
+        return;
+    (list == LVman ? popupVisitMan : popupVisitWomen) = selectedVisit(list);
+    menu->popup(list->viewport()->mapToGlobal(pos));
+}
+
+// ---------------------------------------------------------------------------
+// Entry
+
+void TFrmMain::SubmitEntry(int sex)
+{
+    QLineEdit *edit = sex == 0 ? Edit4 : Edit3;
+    const QString text = edit->text();
+    if (text.isEmpty())
+        return;
+    bool failed = false;
+    try {
+        EntryResult r = EntryResult::Done;
+        if ((sex == 0 ? rbtnminput : rbtnwinput)->isChecked())
+            r = EnterItems(sex, text);
+        else if ((sex == 0 ? rbtnmup : rbtnwup)->isChecked())
+            r = ReportService(sex, text);
+        switch (r) {
+        case EntryResult::Done:
+            break;
+        case EntryResult::MissingItem:
+            Msg::box(QStringLiteral("请进行对应的参数设置！"), kSystemTip, Msg::Warning);
+            break;
+        case EntryResult::BadReport:
+            if (sex == 1) {
+                Msg::box(QStringLiteral("非法报账！"), kSystemTip, Msg::Stop);
+                break;
+            }
+            failed = true;
+            break;
+        case EntryResult::BadEntry:
+            failed = true;
+            break;
+        }
+        if (!failed) {
+            if (sex == 0)
+                LoadMenList();
+            else
+                LoadWomenList();
+        }
+    } catch (const DbError &) {
+        failed = true;
+    }
+    if (failed)
+        Msg::box(QStringLiteral("提交数据失败，请检查数据的合法性！"), QStringLiteral("系统警告"), Msg::Stop);
+    edit->clear();
+    edit->setFocus();
+}
+
+void TFrmMain::Button2Click() { SubmitEntry(1); }
+void TFrmMain::Button5Click() { SubmitEntry(0); }
+
+void TFrmMain::Edit3KeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        SubmitEntry(1);
+}
+
+void TFrmMain::Edit4KeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        SubmitEntry(0);
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (watched == Edit3)
+            Edit3KeyDown(key);
+        else if (watched == Edit4)
+            Edit4KeyDown(key);
+    } else if (event->type() == QEvent::KeyRelease) {
+        // The keypad's "*" empties the field it was typed into.
+        const auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Asterisk && (ke->modifiers() & Qt::KeypadModifier))
+            for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+                if (watched == e)
+                    e->clear();
+    }
+    return TFrmShell::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Hot keys
+
+void TFrmMain::HookKey(int key)
+{
+    switch (key) {
+    case Qt::Key_F1:
+        rbtnwinput->setChecked(true);
+        Edit3->setFocus();
+        break;
+    case Qt::Key_F2:
+        rbtnminput->setChecked(true);
+        Edit4->setFocus();
+        break;
+    case Qt::Key_F3:
+        rbtnwup->setChecked(true);
+        Edit3->setFocus();
+        break;
+    case Qt::Key_F4:
+        rbtnmup->setChecked(true);
+        Edit4->setFocus();
+        break;
+    case Qt::Key_F5:
+        Edit2->setFocus();
+        break;
+    case Qt::Key_F6:
+        Edit1->setFocus();
+        break;
+    case Qt::Key_F8:
+        Button6Click();
+        break;
+    case Qt::Key_F10:
+        SpeedButton1Click();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Navigation bar and the account query
+
+// The windows behind these buttons are opened modally, a fresh one each time.
+void TFrmMain::SpeedButton3Click() {}
+void TFrmMain::SpeedButton2Click() {}
+void TFrmMain::SpeedButton6Click() {}
+void TFrmMain::SpeedButton4Click() {}
+void TFrmMain::SpeedButton9Click() {}
+void TFrmMain::SpeedButton10Click() {}
+void TFrmMain::SpeedButton5Click() {}
+void TFrmMain::SpeedButton8Click() {}
+void TFrmMain::Button6Click() {}
+
+void TFrmMain::SpeedButton1Click()
+{
+    if (Msg::box(QStringLiteral("确定要退出系统吗？"), QStringLiteral("系统退出提示"), Msg::Question) == Msg::Yes)
+        close();
+}
+
+QString TFrmMain::ReadQueryPassword() { return ::ReadQueryPassword(); }
+
+void TFrmMain::SpeedButton7Click()
+{
+    const QString typed = Msg::input(QStringLiteral("系统查询权限确认"), QStringLiteral("KeyCode "), QString(), true);
+    if (typed != ReadQueryPassword())
+        return;
+    if (Msg::box(QStringLiteral("系统将进行初始化，所有数据将删除，确定吗？"), kSystemTip, Msg::Question) != Msg::Yes)
+        return;
+    procedures::call(QStringLiteral("sp_qrtepa_setlibini;1"));
+    LoadWomenList();
+    LoadMenList();
+    Msg::box(QStringLiteral("系统初始化完毕！"), kSystemTip, Msg::Information);
 }
