@@ -7,44 +7,17 @@
 #include <QSet>
 #include <QtTest>
 
+#include "mouse_events.h"
 #include "ui/skinart.h"
 #include "ui/skinbutton.h"
 
 namespace {
 
-void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
-{
-    Qt::MouseButtons held = Qt::NoButton;
-    if (type == QEvent::MouseButtonPress)
-        held = button;
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)),
-                  type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void move(QWidget *w, QPoint pos) { send(w, QEvent::MouseMove, pos); }
-void press(QWidget *w, QPoint pos, Qt::MouseButton b = Qt::LeftButton)
-{
-    send(w, QEvent::MouseButtonPress, pos, b);
-}
-void release(QWidget *w, QPoint pos, Qt::MouseButton b = Qt::LeftButton)
-{
-    send(w, QEvent::MouseButtonRelease, pos, b);
-}
-void leave(QWidget *w)
-{
-    QEvent e(QEvent::Leave);
-    QApplication::sendEvent(w, &e);
-}
-
-// Clicks the middle of the button as the mouse would.
-void click(TSkinButton *b)
-{
-    const QPoint mid = b->rect().center();
-    move(b, mid);
-    press(b, mid);
-    release(b, mid);
-}
+using mouse::click;
+using mouse::leave;
+using mouse::move;
+using mouse::press;
+using mouse::release;
 
 // What the button is expected to show: the window background, then the
 // bitmaps in the order given, each copied whole.
