@@ -1,0 +1,851 @@
+#include "bench/harness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMap>
+#include <QSet>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/startup.h"
+#include "bench/generator.h"
+#include "billing/billdetail_ops.h"
+#include "billing/history_ops.h"
+#include "billing/merge_ops.h"
+#include "billing/platechange_ops.h"
+#include "billing/settlement_ops.h"
+#include "cards/card_ops.h"
+#include "data/clock.h"
+#include "data/database.h"
+#include "data/dberror.h"
+#include "data/format.h"
+#include "data/query.h"
+#include "frontdesk/entry_ops.h"
+#include "frontdesk/frmmain.h"
+#include "frontdesk/listaction_ops.h"
+#include "frontdesk/lookup_ops.h"
+#include "reports/consumption_ops.h"
+#include "reports/stockout_ops.h"
+#include "reports/techstats_ops.h"
+
+extern char **environ;
+
+namespace bench {
+
+namespace {
+
+// ------------------------------------------------- commits and naive mode
+
+// Every commit of the connection, counted by SQLite itself.
+qint64 g_commits = 0;
+int countCommit(void *) { return ++g_commits, 0; }
+
+// Naive mode: the program's BEGIN, COMMIT, ROLLBACK, SAVEPOINT and RELEASE
+// are compiled as statements that do nothing, so every statement runs in a
+// transaction of its own, as if nobody had grouped them.
+bool g_naive = false;
+int authorise(void *, int action, const char *, const char *, const char *, const char *)
+{
+    if (g_naive && (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT))
+        return SQLITE_IGNORE;
+    return SQLITE_OK;
+}
+
+void watchConnection()
+{
+    sqlite3 *h = db::handle();
+    sqlite3_commit_hook(h, countCommit, nullptr);
+    sqlite3_set_authorizer(h, authorise, nullptr);
+}
+
+// The bench's own preparations and checks run with the program's
+// transactions, also in naive mode.
+class Untimed {
+public:
+    Untimed() : m_was(g_naive) { g_naive = false; }
+    ~Untimed() { g_naive = m_was; }
+
+private:
+    bool m_was;
+};
+
+// ------------------------------------------------------------ the figures
+
+enum class Mode { Ours, Naive, Empty };
+
+struct Figures {
+    QList<qint64> ns;   // one per repetition
+    int commits = 0;    // most commits of one repetition
+    qint64 rows = -1;   // rows the operation gave in its first repetition
+    QString error;
+    qint64 median() const
+    {
+        if (ns.isEmpty())
+            return -1;
+        QList<qint64> s = ns;
+        std::sort(s.begin(), s.end());
+        const qsizetype n = s.size();
+        return n % 2 ? s.at(n / 2) : (s.at(n / 2 - 1) + s.at(n / 2)) / 2;
+    }
+    qint64 p95() const
+    {
+        if (ns.isEmpty())
+            return -1;
+        QList<qint64> s = ns;
+        std::sort(s.begin(), s.end());
+        const qsizetype i = std::max<qsizetype>(0, qsizetype(std::ceil(0.95 * double(s.size()))) - 1);
+        return s.at(i);
+    }
+};
+
+struct Op {
+    QString name;
+    QString label;
+    bool frontDesk = false;
+    std::function<void(int)> prepare;  // untimed, before each repetition (its number)
+    std::function<qint64()> timed;     // the timed work; the rows it gave
+    std::function<qint64()> check;     // untimed, after the first repetition: the rows it made
+    std::function<void()> tidy;        // untimed, after each repetition
+    QString missing;                   // not built yet: what is missing
+};
+
+// ------------------------------------------------- the operations, timed
+
+QString stampOf(const QDateTime &t) { return fmt::stamp(t); }
+
+qint64 scalar(const QString &sql, const QVariantMap &params = {})
+{
+    Query q(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bind(it.key(), it.value());
+    return q.first() ? q.at(0).toLongLong() : 0;
+}
+
+class Suite {
+public:
+    Suite(Mode mode, const QDateTime &now) : m_mode(mode), m_now(now)
+    {
+        m_start = QDateTime(now.date().addDays(-30), QTime(0, 0, 0));
+        m_end = QDateTime(now.date(), QTime(23, 59, 59));
+        m_main = std::make_unique<TFrmMain>();
+        m_main->Timer1->stop();
+        m_main->resize(1280, 800);
+        m_main->show();
+        QCoreApplication::processEvents();
+        Untimed u;
+        // Plates 1..100 may be open in the data set; the bench's own guests
+        // use 101..200, and the plate change moves them to a free plate of
+        // 1..100.
+        for (int sex = 0; sex < 2; ++sex) {
+            QSet<int> taken;
+            Query q(QStringLiteral("select cardno from tbl_lib where sex=:p1 and libflag=0"));
+            q.bind(QStringLiteral(":p1"), sex);
+            while (q.next())
+                taken.insert(q.text(QStringLiteral("cardno")).toInt());
+            for (int p = 100; p >= 1 && m_freeLow[sex] == 0; --p)
+                if (!taken.contains(p))
+                    m_freeLow[sex] = p;
+        }
+        m_id12 = OpenVisitId(0, QStringLiteral("12"));
+        m_stockId = StockItemId(QString::fromLatin1(kStockItemCode));
+    }
+
+    QList<Op> ops();
+
+private:
+    // A guest of the bench in section SEX on a plate of 101..200 with an
+    // admission, two items and a technician's service; returns the visit.
+    qint64 seat(int sex, int *plateOut)
+    {
+        Untimed u;
+        const int plate = 101 + (m_nextPlate[sex]++ % 100);
+        *plateOut = plate;
+        const QString p = QString::number(plate);
+        const QString at = stampOf(m_now);
+        Transaction tx;
+        Query lib(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex,libtime) values(:p1,:p2,0,:p3,:p4)"));
+        lib.bind(QStringLiteral(":p1"), p).bind(QStringLiteral(":p2"), 93.0).bind(QStringLiteral(":p3"), sex)
+            .bind(QStringLiteral(":p4"), at).exec();
+        const qint64 id = lib.lastInsertId();
+        const struct {
+            const char *jsno;
+            const char *text;
+            double money;
+        } lines[] = {{nullptr, "浴资", 5}, {nullptr, "红牛", 8}, {nullptr, "搓澡", 20}, {"8", "服务费", 60}};
+        for (const auto &l : lines) {
+            const QString jsno = l.jsno ? QString::fromLatin1(l.jsno) : QString();
+            for (const char *table : {"tbl_detail", "tbl_detail_back"}) {
+                Query d(QStringLiteral("insert into %1(jsno,cardno,dotail,domoney,dotime,keyid) "
+                                       "values(:p1,:p2,:p3,:p4,:p5,:p6)").arg(QLatin1String(table)));
+                d.bind(QStringLiteral(":p1"), jsno).bind(QStringLiteral(":p2"), p)
+                    .bind(QStringLiteral(":p3"), QString::fromUtf8(l.text)).bind(QStringLiteral(":p4"), l.money)
+                    .bind(QStringLiteral(":p5"), at).bind(QStringLiteral(":p6"), id).exec();
+            }
+            if (l.jsno) {
+                Query js(QStringLiteral("insert into tbl_lib_js(jsno,cardno,domoney,dotime,flagdata,KEYID) "
+                                        "values(:p1,:p2,:p3,:p4,:p5,:p6)"));
+                js.bind(QStringLiteral(":p1"), jsno).bind(QStringLiteral(":p2"), p).bind(QStringLiteral(":p3"), l.money)
+                    .bind(QStringLiteral(":p4"), at).bind(QStringLiteral(":p5"), m_now.toString(QStringLiteral("yyyyMMdd")))
+                    .bind(QStringLiteral(":p6"), id).exec();
+            }
+        }
+        tx.commit();
+        return id;
+    }
+
+    // Sends the bench's guests home (whatever state the operation left).
+    void leave(const QList<qint64> &ids)
+    {
+        Untimed u;
+        Transaction tx;
+        for (qint64 id : ids) {
+            Query q(QStringLiteral("update tbl_lib set libflag=1,gotime=:p1 where ID=:p2 and libflag=0"));
+            q.bind(QStringLiteral(":p1"), stampOf(m_now)).bind(QStringLiteral(":p2"), id).exec();
+        }
+        tx.commit();
+    }
+
+    int libflag(qint64 id)
+    {
+        Untimed u;
+        return int(scalar(QStringLiteral("select libflag from tbl_lib where ID=:p1"), {{QStringLiteral(":p1"), id}}));
+    }
+
+    Mode m_mode;
+    QDateTime m_now, m_start, m_end;
+    std::unique_ptr<TFrmMain> m_main;
+    int m_nextPlate[2] = {0, 0};
+    int m_freeLow[2] = {0, 0};
+    qint64 m_id12 = 0;
+    qint64 m_stockId = 0;
+    // State of the repetition in progress.
+    int m_plate = 0, m_plates[4] = {0, 0, 0, 0};
+    qint64 m_visit = 0, m_visits[4] = {0, 0, 0, 0}, m_line = 0, m_before = 0;
+};
+
+const QString kCard = QStringLiteral("100002");
+
+QList<Op> Suite::ops()
+{
+    QList<Op> ops;
+    const QString p12 = QStringLiteral("12");
+
+    // ---- occupancy lists, filled from scratch as after every entry
+    for (int sex = 0; sex < 2; ++sex) {
+        QListWidget *list = sex == 0 ? m_main->LVman : m_main->LVwomen;
+        Op op;
+        op.name = sex == 0 ? QStringLiteral("list_men") : QStringLiteral("list_women");
+        op.label = sex == 0 ? QStringLiteral("men's list reload (LVman)") : QStringLiteral("women's list reload (LVwomen)");
+        op.frontDesk = true;
+        op.prepare = [list](int) { list->clear(); };
+        op.timed = [this, list, sex] {
+            if (sex == 0)
+                m_main->LoadMenList();
+            else
+                m_main->LoadWomenList();
+            QCoreApplication::processEvents();  // laid out and painted
+            return qint64(list->count());
+        };
+        ops << op;
+    }
+
+    // ---- lookups and the tooltip of an icon (men's plate 12)
+    {
+        Op op;
+        op.name = QStringLiteral("open_visit_total");
+        op.label = QStringLiteral("OpenVisitTotal");
+        op.frontDesk = true;
+        op.timed = [p12] { return qint64(OpenVisitTotal(p12, 0) > 0 ? 1 : 0); };
+        ops << op;
+        op.name = QStringLiteral("open_visit_id");
+        op.label = QStringLiteral("OpenVisitId");
+        op.timed = [p12] { return qint64(OpenVisitId(0, p12) != 0 ? 1 : 0); };
+        ops << op;
+        op.name = QStringLiteral("tooltip");
+        op.label = QStringLiteral("tooltip of an icon");
+        op.timed = [this, p12] {
+            const QString t = DisplayTooltip(VisitTooltip(0, p12, m_id12));
+            return qint64(t.count(QStringLiteral("【金 额】")));
+        };
+        ops << op;
+    }
+
+    // ---- reports and views that only read
+    {
+        Op op;
+        op.name = QStringLiteral("history_today");
+        op.label = QStringLiteral("settled bills of today");
+        op.frontDesk = true;
+        op.timed = [] {
+            const QList<SettledVisit> v = LoadSettledVisits();
+            if (!v.isEmpty())
+                LoadSettledLines(v.first().plate, v.first().id);
+            return qint64(v.size());
+        };
+        ops << op;
+    }
+    {
+        Op op;
+        op.name = QStringLiteral("tech_month");
+        op.label = QStringLiteral("technician, a month (list, pay, 31 days)");
+        op.timed = [this] {
+            const QString jsno = QStringLiteral("8");
+            TechRecordModel m;
+            m.load(jsno, m_start, m_end);
+            m.fetchAll();
+            TechnicianPay(TechnicianTurnover(jsno, m_start, m_end), 60);
+            const QList<DayTotal> days = TechnicianDays(jsno, m_start, m_end);
+            return days.size() == 31 ? qint64(m.rowCount()) : -1;
+        };
+        ops << op;
+    }
+    for (bool all : {false, true}) {
+        Op op;
+        op.name = all ? QStringLiteral("consumption_month_all") : QStringLiteral("consumption_month");
+        op.label = all ? QStringLiteral("consumption, a month, every row read")
+                       : QStringLiteral("consumption, a month, on screen");
+        op.timed = [this, all] {
+            ConsumptionModel m;
+            m.load(m_start, m_end);
+            if (all)
+                m.fetchAll();
+            ConsumptionTurnover(m_start, m_end);
+            CustomerCount(1, m_start.date(), m_end.date());
+            CustomerCount(0, m_start.date(), m_end.date());
+            return qint64(m.rowCount());
+        };
+        ops << op;
+    }
+    {
+        Op op;
+        op.name = QStringLiteral("stockout_month");
+        op.label = QStringLiteral("stock-out report, a month");
+        op.timed = [this] {
+            const QString code = QString::fromLatin1(kStockItemCode);
+            LoadStockItems();
+            StockItemName(code);
+            const QList<StockIssue> issues = StockIssues(code, m_start, m_end);
+            const qint64 id = StockItemId(code);
+            IssuedTotal(id, m_start, m_end);
+            ReceivedTotal(id, m_start, m_end);
+            return qint64(issues.size());
+        };
+        ops << op;
+    }
+    {
+        Op op;
+        op.name = QStringLiteral("cards_expanded");
+        op.label = QStringLiteral("all cards with their payments");
+        op.timed = [] {
+            cards::count();
+            return qint64(cards::listRows(true, QString(), true).size());
+        };
+        ops << op;
+    }
+
+    // ---- entries
+    {
+        Op op;
+        op.name = QStringLiteral("entry_plate");
+        op.label = QStringLiteral("entry of a plate alone (check-in)");
+        op.frontDesk = true;
+        op.prepare = [this](int) { m_plate = 101 + (m_nextPlate[0]++ % 100); };
+        op.timed = [this] {
+            return qint64(EnterItems(0, QString::number(m_plate)) == EntryResult::Done ? 1 : 0);
+        };
+        op.check = [this] {
+            const qint64 id = OpenVisitId(0, QString::number(m_plate));
+            return id ? scalar(QStringLiteral("select count(*) from tbl_detail where keyid=:p1"),
+                               {{QStringLiteral(":p1"), id}})
+                      : 0;
+        };
+        op.tidy = [this] { leave({OpenVisitId(0, QString::number(m_plate))}); };
+        ops << op;
+    }
+    {
+        Op op;
+        op.name = QStringLiteral("entry_items");
+        op.label = QStringLiteral("entry of 12.3.3");
+        op.frontDesk = true;
+        op.prepare = [this](int rep) {
+            if (rep == 0)
+                m_before = scalar(QStringLiteral("select count(*) from tbl_detail where keyid=:p1"),
+                                  {{QStringLiteral(":p1"), m_id12}});
+        };
+        op.timed = [] { return qint64(EnterItems(0, QStringLiteral("12.3.3")) == EntryResult::Done ? 1 : 0); };
+        op.check = [this] {
+            return scalar(QStringLiteral("select count(*) from tbl_detail where keyid=:p1"),
+                          {{QStringLiteral(":p1"), m_id12}}) - m_before;
+        };
+        ops << op;
+    }
+    {
+        Op op;
+        op.name = QStringLiteral("entry_report");
+        op.label = QStringLiteral("报账 of 12.60.8");
+        op.frontDesk = true;
+        op.prepare = [this](int rep) {
+            if (rep == 0)
+                m_before = scalar(QStringLiteral("select count(*) from tbl_lib_js where KEYID=:p1"),
+                                  {{QStringLiteral(":p1"), m_id12}});
+        };
+        op.timed = [] { return qint64(ReportService(0, QStringLiteral("12.60.8")) == EntryResult::Done ? 1 : 0); };
+        op.check = [this] {
+            return scalar(QStringLiteral("select count(*) from tbl_lib_js where KEYID=:p1"),
+                          {{QStringLiteral(":p1"), m_id12}}) - m_before;
+        };
+        ops << op;
+    }
+
+    // ---- settlement: the settle trigger's lookups, the dialog's lines and
+    // the settling itself
+    for (bool byCard : {false, true}) {
+        Op op;
+        op.name = byCard ? QStringLiteral("settle_card") : QStringLiteral("settle_cash");
+        op.label = byCard ? QStringLiteral("settlement by card") : QStringLiteral("settlement in cash");
+        op.frontDesk = true;
+        op.prepare = [this, byCard](int) {
+            m_visit = seat(1, &m_plate);
+            if (byCard) {
+                Untimed u;
+                Query top(QStringLiteral("update tbl_card set cardmoney=100000 where cardno=:p1"));
+                top.bind(QStringLiteral(":p1"), kCard).exec();
+            }
+        };
+        op.timed = [this, byCard] {
+            const QString plate = QString::number(m_plate);
+            OpenVisitTotal(plate, 1);
+            const QString id = QString::number(OpenVisitId(1, plate));
+            LoadVisitLines(plate, id.toLongLong());
+            if (!byCard) {
+                CloseVisit(plate, id, 1);
+                return qint64(1);
+            }
+            // typing the card number, then 结  账
+            if (CardState(kCard) == 1 || !CardBalance(kCard))
+                return qint64(0);
+            const auto amount = OpenBillAmount(plate, QStringLiteral("1"));
+            if (!amount || CardState(kCard) == 1)
+                return qint64(0);
+            const auto balance = CardBalance(kCard);
+            if (!balance || !CoversAmount(*balance, *amount))
+                return qint64(0);
+            PayByCard(plate, id, 1, kCard, *amount);
+            return qint64(1);
+        };
+        op.check = [this] { return qint64(libflag(m_visit) == 1 ? 1 : 0); };
+        op.tidy = [this] { leave({m_visit}); };
+        ops << op;
+    }
+
+    // ---- merge of three plates into a fourth (men's section)
+    {
+        Op op;
+        op.name = QStringLiteral("merge3");
+        op.label = QStringLiteral("merge of three plates");
+        op.frontDesk = true;
+        op.prepare = [this](int) {
+            for (int i = 0; i < 4; ++i)
+                m_visits[i] = seat(0, &m_plates[i]);
+        };
+        op.timed = [this] {
+            const QString absorbing = QString::number(m_plates[0]);
+            OpenVisitId(0, absorbing);  // the dialog's fill
+            if (OpenVisitId(0, absorbing) == 0)
+                return qint64(0);
+            return qint64(MergeInto(0, 0, absorbing,
+                                    QStringLiteral("%1*%2*%3").arg(m_plates[1]).arg(m_plates[2]).arg(m_plates[3])));
+        };
+        op.check = [this] {
+            int closed = 0;
+            for (int i = 1; i < 4; ++i)
+                closed += libflag(m_visits[i]) == 1 ? 1 : 0;
+            return qint64(closed);
+        };
+        op.tidy = [this] { leave({m_visits[0], m_visits[1], m_visits[2], m_visits[3]}); };
+        ops << op;
+    }
+
+    // ---- plate change to a free plate of 1..100 (women's section)
+    {
+        Op op;
+        op.name = QStringLiteral("plate_change");
+        op.label = QStringLiteral("plate change");
+        op.frontDesk = true;
+        op.prepare = [this](int) { m_visit = seat(1, &m_plate); };
+        op.timed = [this] {
+            return qint64(ChangePlate(QString::number(m_visit), QString::number(m_plate), QStringLiteral("1"),
+                                      m_freeLow[1]) ? 1 : 0);
+        };
+        op.check = [this] { return qint64(OpenVisitId(1, QString::number(m_freeLow[1])) == m_visit ? 1 : 0); };
+        op.tidy = [this] { leave({m_visit}); };
+        if (m_freeLow[1] == 0)
+            op.missing = QStringLiteral("no free plate in the women's section");
+        ops << op;
+    }
+
+    // ---- bill detail: deleting the technician's line, then the window's
+    // reload of the lines and the total
+    {
+        Op op;
+        op.name = QStringLiteral("bill_delete");
+        op.label = QStringLiteral("bill-detail line deletion");
+        op.frontDesk = true;
+        op.prepare = [this](int) {
+            m_visit = seat(0, &m_plate);
+            Untimed u;
+            m_line = scalar(QStringLiteral("select max(ID) from tbl_detail where keyid=:p1"),
+                            {{QStringLiteral(":p1"), m_visit}});
+        };
+        op.timed = [this] {
+            if (!DeleteVisitLine(m_line))
+                return qint64(0);
+            const QString plate = QString::number(m_plate);
+            LoadVisitLines(plate, m_visit);
+            OpenVisitTotal(plate, 0);
+            return qint64(1);
+        };
+        op.check = [this] {
+            return qint64(scalar(QStringLiteral("select count(*) from tbl_detail where ID=:p1"),
+                                 {{QStringLiteral(":p1"), m_line}}) == 0 &&
+                                  scalar(QStringLiteral("select count(*) from tbl_lib_js where KEYID=:p1"),
+                                         {{QStringLiteral(":p1"), m_visit}}) == 0
+                              ? 1
+                              : 0);
+        };
+        op.tidy = [this] { leave({m_visit}); };
+        ops << op;
+    }
+    return ops;
+}
+
+// Runs every operation REPS times on the open connection.
+QMap<QString, Figures> runSuite(Mode mode, const QDateTime &now, int reps, QList<Op> *catalogue, QTextStream &out)
+{
+    Clock::pin(now);
+    g_naive = mode == Mode::Naive;
+    QMap<QString, Figures> result;
+    {
+        Suite suite(mode, now);
+        const QList<Op> ops = suite.ops();
+        if (catalogue && catalogue->isEmpty())
+            *catalogue = ops;
+        for (const Op &op : ops) {
+            Figures f;
+            if (!op.missing.isEmpty()) {
+                result.insert(op.name, f);
+                continue;
+            }
+            try {
+                for (int r = 0; r < reps; ++r) {
+                    if (op.prepare) {
+                        Untimed u;
+                        op.prepare(r);
+                    }
+                    const qint64 c0 = g_commits;
+                    QElapsedTimer t;
+                    t.start();
+                    const qint64 rows = op.timed();
+                    const qint64 ns = t.nsecsElapsed();
+                    f.commits = std::max(f.commits, int(g_commits - c0));
+                    f.ns << ns;
+                    if (r == 0) {
+                        Untimed u;
+                        f.rows = op.check ? op.check() : rows;
+                    }
+                    if (op.tidy)
+                        op.tidy();
+                }
+            } catch (const DbError &e) {
+                f.error = e.text();
+                out << "  " << op.name << ": " << e.text() << Qt::endl;
+            }
+            result.insert(op.name, f);
+        }
+    }
+    g_naive = false;
+    Clock::unpin();
+    return result;
+}
+
+// ----------------------------------------------------------------- files
+
+QString copyDataSet(const QString &from, const QString &dir)
+{
+    QDir().mkpath(dir);
+    const QString to = QDir(dir).filePath(QStringLiteral("tepa.dll"));
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(to + QLatin1String(suffix));
+    if (!QFile::copy(from, to))
+        return QStringLiteral("cannot copy %1 to %2").arg(from, to);
+    return QString();
+}
+
+// Start-up as the program does it, REPS times; leaves the connection open.
+Figures timeStartup(const QString &dir, int reps)
+{
+    Figures f;
+    for (int r = 0; r < reps + 1; ++r) {
+        db::close();
+        QElapsedTimer t;
+        t.start();
+        const QString e = prepareAndConnectQuietly(dir);
+        const qint64 ns = t.nsecsElapsed();
+        if (!e.isEmpty()) {
+            f.error = e;
+            return f;
+        }
+        if (r > 0)  // the first one warms the file cache
+            f.ns << ns;
+    }
+    watchConnection();
+    return f;
+}
+
+// Drops every index the schema made, keeping the tables' own constraints.
+void dropIndexes()
+{
+    QStringList names;
+    {
+        Query q(QStringLiteral("select name from sqlite_master where type='index' and sql is not null"));
+        while (q.next())
+            names << q.text(QStringLiteral("name"));
+    }
+    for (const QString &n : names)
+        execSql(QStringLiteral("drop index ") + n);
+}
+
+// Peak resident memory (KB) of `calderis-bench window DIR`, from the kernel's
+// account of the finished child. The child's report goes to *REPORT.
+qint64 peakRss(const RunOptions &o, const QString &dir, QString *report)
+{
+    QList<QByteArray> env;
+    for (char **e = environ; *e; ++e) {
+        const QByteArray v(*e);
+        if (!v.startsWith("QT_QPA_PLATFORM="))
+            env << v;
+    }
+    if (!o.windowPlatform.isEmpty())
+        env << "QT_QPA_PLATFORM=" + o.windowPlatform;
+    std::vector<char *> envp;
+    for (QByteArray &v : env)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    QByteArray prog = o.program.toLocal8Bit(), cmd("window"), where = dir.toLocal8Bit();
+    char *argv[] = {prog.data(), cmd.data(), where.data(), nullptr};
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, prog.constData(), &fa, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    QByteArray got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        got.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    struct rusage ru {};
+    if (wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *report = QString::fromLocal8Bit(got).trimmed();
+        return -1;
+    }
+    *report = QString::fromLocal8Bit(got).trimmed();
+    return ru.ru_maxrss;
+}
+
+// ----------------------------------------------------------------- output
+
+QString ms(qint64 ns)
+{
+    if (ns < 0)
+        return QStringLiteral("-");
+    const double m = ns / 1e6;
+    return m < 10 ? QString::number(m, 'f', 3) + QStringLiteral(" ms")
+         : m < 1000 ? QString::number(m, 'f', 1) + QStringLiteral(" ms")
+                    : QString::number(m, 'f', 0) + QStringLiteral(" ms");
+}
+
+QString ratio(qint64 a, qint64 b)
+{
+    if (a < 0 || b <= 0)
+        return QStringLiteral("-");
+    const double r = double(a) / double(b);
+    return (r < 10 ? QString::number(r, 'f', 1) : QString::number(r, 'f', 0)) + u'x';
+}
+
+qint64 us(qint64 ns) { return ns < 0 ? -1 : (ns + 500) / 1000; }
+
+}  // namespace
+
+QString run(const QString &dir, const RunOptions &o, QTextStream &out)
+{
+    const QString source = QDir(dir).filePath(QStringLiteral("tepa.dll"));
+    if (!QFileInfo::exists(source))
+        return QStringLiteral("%1 is missing; make it with calderis-bench generate").arg(source);
+    const QString work = QDir(dir).filePath(QStringLiteral("bench-run"));
+    QDir(work).removeRecursively();
+    const QString ours = QDir(work).filePath(QStringLiteral("ours"));
+    const QString naive = QDir(work).filePath(QStringLiteral("naive"));
+    const QString empty = QDir(work).filePath(QStringLiteral("empty"));
+
+    QElapsedTimer whole;
+    whole.start();
+    QString e = copyDataSet(source, ours);
+    if (!e.isEmpty())
+        return e;
+    out << "data set " << source << ", " << QFileInfo(source).size() / (1024 * 1024) << " MB" << Qt::endl;
+
+    // ---- ours: start-up, the memory figure, every operation
+    const Figures startBig = timeStartup(ours, o.reps);
+    if (!startBig.error.isEmpty())
+        return startBig.error;
+    const QDateTime now = houseNow();
+    const qint64 visits = scalar(QStringLiteral("select count(*) from tbl_lib"));
+    const qint64 lines = scalar(QStringLiteral("select max(ID) from tbl_detail"));
+    out << "house now " << fmt::stamp(now) << ", " << visits << " visits, about " << lines << " lines" << Qt::endl;
+
+    qint64 rss = -1;
+    QString rssReport;
+    if (o.memory) {
+        db::close();
+        rss = peakRss(o, ours, &rssReport);
+        out << "main window on the data set: " << rssReport << Qt::endl;
+        const QString again = prepareAndConnectQuietly(ours);
+        if (!again.isEmpty())
+            return again;
+        watchConnection();
+    }
+
+    out << "timing every operation, " << o.reps << " repetitions ..." << Qt::endl;
+    QList<Op> catalogue;
+    const QMap<QString, Figures> big = runSuite(Mode::Ours, now, o.reps, &catalogue, out);
+    db::close();
+
+    // ---- naive: a second copy without indexes and without transactions
+    QMap<QString, Figures> slow;
+    if (o.naive) {
+        e = copyDataSet(source, naive);
+        if (!e.isEmpty())
+            return e;
+        e = prepareAndConnectQuietly(naive);
+        if (!e.isEmpty())
+            return e;
+        watchConnection();
+        dropIndexes();
+        out << "naive mode (no transactions, no secondary indexes), " << o.naiveReps << " repetitions ..." << Qt::endl;
+        slow = runSuite(Mode::Naive, now, o.naiveReps, nullptr, out);
+        db::close();
+        QDir(naive).removeRecursively();
+    }
+
+    // ---- a database without history: the same master data and guests
+    GenerateOptions eo;
+    eo.days = 0;
+    eo.end = QDateTime(now.date(), QTime(20, 0));
+    QString quiet;
+    QTextStream sink(&quiet);
+    e = generate(empty, eo, sink);
+    if (!e.isEmpty())
+        return e;
+    const Figures startEmpty = timeStartup(empty, o.reps);
+    if (!startEmpty.error.isEmpty())
+        return startEmpty.error;
+    out << "the same on a database without history ..." << Qt::endl;
+    const QMap<QString, Figures> bare = runSuite(Mode::Empty, houseNow(), o.reps, nullptr, out);
+    db::close();
+
+    // ---- the table
+    out << Qt::endl;
+    const QString head = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                             .arg(QStringLiteral("operation"), -42)
+                             .arg(QStringLiteral("median"), 11)
+                             .arg(QStringLiteral("p95"), 11)
+                             .arg(QStringLiteral("commits"), 7)
+                             .arg(QStringLiteral("naive"), 11)
+                             .arg(QStringLiteral("naive/ours"), 10)
+                             .arg(QStringLiteral("no history"), 11)
+                             .arg(QStringLiteral("ours/none"), 9)
+                             .arg(QStringLiteral("rows"), 8);
+    out << head << Qt::endl << QString(head.size(), u'-') << Qt::endl;
+    auto row = [&](const QString &label, const Figures &f, const Figures *n, const Figures *z, const QString &rows) {
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                   .arg(label, -42)
+                   .arg(ms(f.median()), 11)
+                   .arg(ms(f.p95()), 11)
+                   .arg(f.commits, 7)
+                   .arg(n ? ms(n->median()) : QStringLiteral("-"), 11)
+                   .arg(n ? ratio(n->median(), f.median()) : QStringLiteral("-"), 10)
+                   .arg(z ? ms(z->median()) : QStringLiteral("-"), 11)
+                   .arg(z ? ratio(f.median(), z->median()) : QStringLiteral("-"), 9)
+                   .arg(rows, 8)
+            << Qt::endl;
+    };
+    row(QStringLiteral("start-up (prepare and open the file)"), startBig, nullptr, &startEmpty, QStringLiteral("-"));
+    for (const Op &op : catalogue) {
+        const Figures f = big.value(op.name);
+        if (!op.missing.isEmpty()) {
+            out << QStringLiteral("%1 not built yet: %2").arg(op.label, -42).arg(op.missing) << Qt::endl;
+            continue;
+        }
+        const Figures n = slow.value(op.name), z = bare.value(op.name);
+        row(op.label, f, o.naive ? &n : nullptr, &z, QString::number(f.rows));
+    }
+    out << QStringLiteral("%1 %2").arg(QStringLiteral("peak memory, main window with its lists"), -42)
+               .arg(rss < 0 ? QStringLiteral("-") : QStringLiteral("%1 MB").arg(rss / 1024.0, 0, 'f', 1), 11)
+        << Qt::endl;
+    out << Qt::endl;
+
+    // ---- one line per figure
+    out << "BENCH startup_big median_us=" << us(startBig.median()) << " p95_us=" << us(startBig.p95()) << Qt::endl;
+    out << "BENCH startup_empty median_us=" << us(startEmpty.median()) << " p95_us=" << us(startEmpty.p95())
+        << Qt::endl;
+    for (const Op &op : catalogue) {
+        if (!op.missing.isEmpty()) {
+            out << "BENCH " << op.name << " not_built" << Qt::endl;
+            continue;
+        }
+        const Figures f = big.value(op.name), n = slow.value(op.name), z = bare.value(op.name);
+        out << "BENCH " << op.name << " median_us=" << us(f.median()) << " p95_us=" << us(f.p95())
+            << " commits=" << f.commits << " naive_us=" << us(n.median()) << " empty_us=" << us(z.median())
+            << " rows=" << f.rows << " naive_rows=" << n.rows << " empty_rows=" << z.rows << Qt::endl;
+    }
+    out << "BENCH peak_rss_kb=" << rss << Qt::endl;
+    out << "whole run " << QString::number(whole.nsecsElapsed() / 1e9, 'f', 0) << " s" << Qt::endl;
+
+    QDir(work).removeRecursively();
+    for (const auto &m : {big, slow, bare})
+        for (const Figures &f : m)
+            if (!f.error.isEmpty())
+                return QStringLiteral("an operation failed (see above)");
+    return QString();
+}
+
+}  // namespace bench
