@@ -13,6 +13,7 @@
 #include "data/clock.h"
 #include "data/settings.h"
 #include "tests/billing/billfixture.h"
+#include "ui/application.h"
 #include "ui/msgbox.h"
 
 class TestSettlement : public QObject {
@@ -93,7 +94,7 @@ void TestSettlement::fillsLabelsAndHiddenFields()
     QVERIFY(m_dlg->ListView1->isColumnHidden(0));
     QVERIFY(m_dlg->Edit4->text().isEmpty());
     QVERIFY(m_dlg->Label8->text().isEmpty());
-    QCOMPARE(QApplication::focusWidget() == m_dlg->BitBtn1 || m_dlg->focusWidget() == m_dlg->BitBtn1, true);
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->BitBtn1);
 }
 
 void TestSettlement::plateWithoutVisitShowsNothingToPay()
@@ -112,7 +113,9 @@ void TestSettlement::plateWithoutVisitShowsNothingToPay()
 void TestSettlement::cashClosesVisitLinesAndServices()
 {
     openDialog(0, QStringLiteral("12"));
-    QTest::mouseClick(m_dlg->BitBtn1, Qt::LeftButton);
+    // The focus is on "结  账": Enter settles in cash at once.
+    QCOMPARE(m_dlg->focusWidget(), m_dlg->BitBtn1);
+    QTest::keyClick(m_dlg->BitBtn1, Qt::Key_Return);
     QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
     QVERIFY(!m_dlg->isVisible());
     QVERIFY(m_ans->records.isEmpty());
@@ -146,6 +149,17 @@ void TestSettlement::cashFailureLeavesVisitOpen()
     QCOMPARE(fx::field("tbl_lib", "libflag", m_visit).toInt(), 0);
     QVERIFY(fx::field("tbl_lib", "gotime", m_visit).isNull());
     QCOMPARE(TestDb::count("tbl_lib_js", "flag=0"), 1);
+
+    // Through the button: the application's error box, and the dialog ends
+    // all the same.
+    QTest::mouseClick(m_dlg->BitBtn1, Qt::LeftButton);
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(m_ans->boxes().size(), 1);
+    QCOMPARE(m_ans->boxes().at(0).title, CalderisApp::title());
+    QCOMPARE(m_ans->boxes().at(0).flags, 16);
+    QVERIFY(m_ans->boxes().at(0).text.contains(QStringLiteral("disk I/O error")));
+    QCOMPARE(fx::field("tbl_lib", "libflag", m_visit).toInt(), 0);
 }
 
 void TestSettlement::listShowsOwnThenMergedRowsInRed()
@@ -216,18 +230,18 @@ void TestSettlement::card_data()
     QTest::newRow("unknown card") << 6 << "100001" << 0.0 << 0 << false << "999999" << int(Msg::Yes)
                                   << QStringList{ask, QStringLiteral("卡非法，请购买正版VIP贵宾卡!")} << 0 << false
                                   << 0.0;
-    QTest::newRow("balance too low") << 6 << "100001" << 34.99 << 0 << true << "100001" << int(Msg::Yes)
-                                     << QStringList{ask, QStringLiteral("卡余额不足！")} << 0 << false << 34.99;
-    QTest::newRow("balance exactly enough") << 6 << "100001" << 35.0 << 0 << true << "100001" << int(Msg::Yes)
+    QTest::newRow("balance too low") << 6 << "100001" << 21.19 << 0 << true << "100001" << int(Msg::Yes)
+                                     << QStringList{ask, QStringLiteral("卡余额不足！")} << 0 << false << 21.19;
+    QTest::newRow("balance exactly enough") << 6 << "100001" << 21.2 << 0 << true << "100001" << int(Msg::Yes)
                                             << QStringList{ask, QStringLiteral("结账成功!")} << 0 << true << 0.0;
     QTest::newRow("plenty") << 6 << "100001" << 100.0 << 0 << true << "100001" << int(Msg::Yes)
-                            << QStringList{ask, QStringLiteral("结账成功!")} << 0 << true << 65.0;
+                            << QStringList{ask, QStringLiteral("结账成功!")} << 0 << true << 78.8;
     QTest::newRow("no to the question") << 6 << "100001" << 100.0 << 0 << true << "100001" << int(Msg::No)
                                         << QStringList{ask} << 0 << false << 100.0;
     QTest::newRow("five digits of six") << 6 << "100001" << 100.0 << 0 << true << "10000" << int(Msg::Yes)
                                         << QStringList{} << 0 << false << 100.0;
     QTest::newRow("configured length 8") << 8 << "12345678" << 100.0 << 0 << true << "12345678" << int(Msg::Yes)
-                                         << QStringList{ask, QStringLiteral("结账成功!")} << 0 << true << 65.0;
+                                         << QStringList{ask, QStringLiteral("结账成功!")} << 0 << true << 78.8;
     QTest::newRow("six digits with length 8") << 8 << "123456" << 100.0 << 0 << true << "123456" << int(Msg::Yes)
                                               << QStringList{} << 0 << false << 100.0;
 }
@@ -251,12 +265,12 @@ void TestSettlement::card()
     setStation(s);
     if (cardExists)
         fx::card(cardNo, balance, state);
-    // The bill is 5 + 0.1 + 0.2 + 29.7 = 35, a sum binary floating point
-    // does not make exactly.
+    // The bill is 5 + 0.1 + 16.1 = 21.2 as charged one by one, a sum that
+    // binary floating point makes a little more than 21.2.
     TestDb::exec(QStringLiteral("update tbl_lib set libmoney=5 where ID=:p1"), {{":p1", m_visit}});
     TestDb::exec(QStringLiteral("update tbl_lib set libmoney=libmoney+0.1 where ID=:p1"), {{":p1", m_visit}});
-    TestDb::exec(QStringLiteral("update tbl_lib set libmoney=libmoney+0.2 where ID=:p1"), {{":p1", m_visit}});
-    TestDb::exec(QStringLiteral("update tbl_lib set libmoney=libmoney+29.7 where ID=:p1"), {{":p1", m_visit}});
+    TestDb::exec(QStringLiteral("update tbl_lib set libmoney=libmoney+16.1 where ID=:p1"), {{":p1", m_visit}});
+    QVERIFY(fx::field("tbl_lib", "libmoney", m_visit).toDouble() > 21.2);
 
     openDialog(0, QStringLiteral("12"));
     QTest::keyClicks(m_dlg->Edit4, typed);
@@ -387,5 +401,10 @@ void TestSettlement::cardFieldShowsBalance()
     }
 }
 
-QTEST_MAIN(TestSettlement)
+int main(int argc, char **argv)
+{
+    CalderisApp app(argc, argv);
+    TestSettlement test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_settlement.moc"
