@@ -1,6 +1,7 @@
 #include "masterdata/frmini.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -16,9 +17,9 @@ TFrmini::TFrmini(QWidget *parent) : TFrmMidShell(parent)
 
     QWidget *c = panClient;
     Edit1 = md::edit(c, QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
+    md::maskWithStars(Edit1);
     Edit2 = md::edit(c, QStringLiteral("Edit2"));
-    Edit2->setEchoMode(QLineEdit::Password);
+    md::maskWithStars(Edit2);
     BitBtn1 = md::button(c, QStringLiteral("BitBtn1"), QStringLiteral("修 改 密 码"));
     Button1 = md::button(c, QStringLiteral("Button1"), QStringLiteral("  修 改 密 码  "));
     Button1->setVisible(false);
@@ -31,12 +32,18 @@ TFrmini::TFrmini(QWidget *parent) : TFrmMidShell(parent)
     form->addWidget(BitBtn1, 2, 1, Qt::AlignRight);
     form->setColumnStretch(1, 1);
 
+    for (QLineEdit *e : {Edit1, Edit2})
+        e->setFixedWidth(220);
+
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addLayout(form);
+    row->addStretch(1);
     auto *lay = new QVBoxLayout(c);
     lay->addStretch(1);
-    lay->addLayout(form);
+    lay->addLayout(row);
     lay->addStretch(1);
-    lay->setContentsMargins(40, 20, 40, 20);
-    resize(360, 220);
+    resize(640, 480);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmini::Button1Click);
     connect(Button1, &QPushButton::clicked, this, &TFrmini::Button1Click);

@@ -30,7 +30,7 @@ TFrmJS::TFrmJS(QWidget *parent) : TFrmMidShell(parent)
     edtno = md::edit(c, QStringLiteral("edtno"));
     edtname = md::edit(c, QStringLiteral("edtname"));
     edtmemo = md::edit(c, QStringLiteral("edtmemo"));
-    edtmemo->setEchoMode(QLineEdit::Password);
+    md::maskWithStars(edtmemo);
     btnadd = md::button(c, QStringLiteral("btnadd"), QStringLiteral("添加"));
     btnedit = md::button(c, QStringLiteral("btnedit"), QStringLiteral("编辑"));
     Button2 = md::button(c, QStringLiteral("Button2"), QStringLiteral("删除"));

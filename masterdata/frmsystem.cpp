@@ -276,7 +276,7 @@ TFrmSystem::TFrmSystem(QWidget *parent) : TFrmMidShell(parent)
     }
     PageControl1->addTab(TabSheet4, QStringLiteral("服务项目维护"));
 
-    resize(720, 520);
+    resize(760, 540);
 
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFrmSystem::ListView1Change);
     connect(btnadd, &QPushButton::clicked, this, &TFrmSystem::btnaddClick);

@@ -52,6 +52,12 @@ QLineEdit *edit(QWidget *parent, const QString &name)
 
 QLabel *label(QWidget *parent, const QString &text) { return new QLabel(text, parent); }
 
+void maskWithStars(QLineEdit *e)
+{
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
 QTreeWidgetItem *selectedRow(const QTreeWidget *list)
 {
     const QList<QTreeWidgetItem *> rows = list->selectedItems();

@@ -19,6 +19,8 @@ QTreeWidget *reportList(QWidget *parent, const QString &name, const QList<QPair<
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption);
 QLineEdit *edit(QWidget *parent, const QString &name);
 QLabel *label(QWidget *parent, const QString &text);
+// Shows what is typed as "*".
+void maskWithStars(QLineEdit *e);
 
 // The selected row of LIST, or null.
 QTreeWidgetItem *selectedRow(const QTreeWidget *list);
