@@ -164,7 +164,6 @@ QListWidget *iconList(const char *name, QWidget *parent)
     list->setResizeMode(QListView::Adjust);
     list->setFlow(QListView::LeftToRight);
     list->setWrapping(true);
-    list->setUniformItemSizes(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setWordWrap(false);
     list->setSpacing(4);

@@ -68,6 +68,7 @@ private slots:
     void listCaptions();
     void listsShowTheOpenVisitsOfTheirSection();
     void picturesAreMadeOnce();
+    void aPlateWithoutPictureLeavesTheOthersWhole();
     void refreshKeepsTheSelectedVisit();
     void popupMenuFollowsTheSelection();
 
@@ -314,6 +315,17 @@ void TestFrmMain::picturesAreMadeOnce()
         QVERIFY(m_w->ImageList1.at(n).cacheKey() != m_w->ImageList2.at(n).cacheKey());
         QCOMPARE(m_w->ImageList1.at(n).availableSizes().value(0), QSize(48, 48));
     }
+}
+
+void TestFrmMain::aPlateWithoutPictureLeavesTheOthersWhole()
+{
+    addVisit("12", 1, 5, "2024-01-31 08:00:00");
+    addVisit("150", 1, 5, "2024-01-31 09:00:00");
+    showWindow();
+    m_w->refresh();
+    const QRect pictured = m_w->LVwomen->visualItemRect(m_w->LVwomen->item(0));
+    QVERIFY2(pictured.height() >= 48 + m_w->LVwomen->fontMetrics().height(),
+             qPrintable(QString::number(pictured.height())));
 }
 
 void TestFrmMain::refreshKeepsTheSelectedVisit()
