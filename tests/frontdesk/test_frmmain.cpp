@@ -70,6 +70,7 @@ private slots:
     void picturesAreMadeOnce();
     void aPlateWithoutPictureLeavesTheOthersWhole();
     void refreshKeepsTheSelectedVisit();
+    void aFailedTickSaysWhy();
     void popupMenuFollowsTheSelection();
 
     void cashierChecksInAndCharges();
@@ -353,6 +354,23 @@ void TestFrmMain::refreshKeepsTheSelectedVisit()
     m_w->refresh();
     QVERIFY(!TFrmMain::selectedVisit(m_w->LVman).isValid());
     QCOMPARE(m_w->LVmanPopup, nullptr);
+}
+
+void TestFrmMain::aFailedTickSaysWhy()
+{
+    addVisit("12", 0, 5, "2024-01-31 08:00:00");
+    m_w->Timer1Timer();
+    TestDb::exec("alter table tbl_lib rename to tbl_lib_gone");
+    m_w->Timer1Timer();
+    const QList<Msg::Record> boxes = m_ans->boxes();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).text.contains(QStringLiteral("tbl_lib")), qPrintable(boxes.at(0).text));
+    QCOMPARE(boxes.at(0).flags, 16);
+    QCOMPARE(m_w->LVman->count(), 1);  // the last good list stays
+    TestDb::exec("alter table tbl_lib_gone rename to tbl_lib");
+    TestDb::exec("update tbl_lib set libmoney=7");
+    m_w->Timer1Timer();
+    QCOMPARE(captions(m_w->LVman), QStringList{"￥7 元"});
 }
 
 void TestFrmMain::popupMenuFollowsTheSelection()
