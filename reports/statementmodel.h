@@ -14,7 +14,10 @@
 template <class Row>
 class StatementModel : public QAbstractTableModel {
 public:
+    // The first chunk fills a screen at once; later ones are larger so that
+    // scrolling through a month does not stop every few pages.
     static constexpr int kChunk = 256;
+    static constexpr int kMoreChunk = 2048;
 
     explicit StatementModel(const QStringList &headers, QObject *parent = nullptr)
         : QAbstractTableModel(parent), m_headers(headers)
@@ -47,11 +50,12 @@ public:
     {
         if (parent.isValid() || !m_query)
             return;
+        const int size = m_rows.isEmpty() ? kChunk : kMoreChunk;
         QList<Row> chunk;
-        chunk.reserve(kChunk);
+        chunk.reserve(size);
         bool more = true;
         try {
-            while (chunk.size() < kChunk && (more = m_query->next()))
+            while (chunk.size() < size && (more = m_query->next()))
                 chunk.append(read(*m_query));
         } catch (...) {
             m_query.reset();

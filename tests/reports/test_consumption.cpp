@@ -163,7 +163,7 @@ private slots:
         TestDb t;
         {
             Transaction tx;
-            for (int v = 0; v < 150; ++v) {
+            for (int v = 0; v < 150; ++v) {  // 600 lines
                 const qint64 id = fx::visit(QString::number(v % 100 + 1), v % 2, "2024-05-10 08:00:00");
                 for (int i = 0; i < 4; ++i)
                     fx::line(id, QString::number(v % 100 + 1), "浴资", 5,
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(m.rowCount(), ConsumptionModel::kChunk);
         QVERIFY(m.canFetchMore(QModelIndex()));
         m.fetchMore(QModelIndex());
-        QCOMPARE(m.rowCount(), 2 * ConsumptionModel::kChunk);
+        QCOMPARE(m.rowCount(), 600);  // the rest fits in the next chunk
         m.fetchAll();
         QCOMPARE(m.rowCount(), 600);
         QVERIFY(!m.canFetchMore(QModelIndex()));
