@@ -235,6 +235,7 @@ private:
     int m_freeLow[2] = {0, 0};
     qint64 m_id12 = 0;
     qint64 m_stockId = 0;
+    int m_flips = 0;
     // State of the repetition in progress.
     int m_plate = 0, m_plates[4] = {0, 0, 0, 0};
     qint64 m_visit = 0, m_visits[4] = {0, 0, 0, 0}, m_line = 0, m_before = 0;
@@ -260,9 +261,9 @@ QList<Op> Suite::ops()
                 m_main->LoadMenList();
             else
                 m_main->LoadWomenList();
-            QCoreApplication::processEvents();  // laid out and painted
             return qint64(list->count());
         };
+        op.tidy = [] { QCoreApplication::processEvents(); };  // painted before the next one
         ops << op;
     }
 
@@ -292,7 +293,6 @@ QList<Op> Suite::ops()
         Op op;
         op.name = QStringLiteral("history_today");
         op.label = QStringLiteral("settled bills of today");
-        op.frontDesk = true;
         op.timed = [] {
             const QList<SettledVisit> v = LoadSettledVisits();
             if (!v.isEmpty())
@@ -356,6 +356,23 @@ QList<Op> Suite::ops()
         op.timed = [] {
             cards::count();
             return qint64(cards::listRows(true, QString(), true).size());
+        };
+        ops << op;
+    }
+
+    // ---- what one durable commit costs on this disk, for reference
+    {
+        Op op;
+        op.name = QStringLiteral("commit_floor");
+        op.label = QStringLiteral("one durable commit alone (reference)");
+        op.frontDesk = true;
+        // A header field nothing reads, flipped so that the page really
+        // changes (SQLite skips writing a row rewritten with its own value).
+        op.timed = [this] {
+            Transaction tx;
+            execSql(QStringLiteral("PRAGMA application_id=%1").arg(++m_flips % 2));
+            tx.commit();
+            return qint64(1);
         };
         ops << op;
     }
@@ -536,8 +553,10 @@ QList<Op> Suite::ops()
     return ops;
 }
 
-// Runs every operation REPS times on the open connection.
-QMap<QString, Figures> runSuite(Mode mode, const QDateTime &now, int reps, QList<Op> *catalogue, QTextStream &out)
+// Runs every operation REPS times on the open connection; an operation
+// that has used up BUDGET seconds stops after MINREPS repetitions.
+QMap<QString, Figures> runSuite(Mode mode, const QDateTime &now, int reps, int minReps, double budget,
+                                QList<Op> *catalogue, QTextStream &out)
 {
     Clock::pin(now);
     g_naive = mode == Mode::Naive;
@@ -554,7 +573,8 @@ QMap<QString, Figures> runSuite(Mode mode, const QDateTime &now, int reps, QList
                 continue;
             }
             try {
-                for (int r = 0; r < reps; ++r) {
+                qint64 spent = 0;
+                for (int r = 0; r < reps && (r < minReps || spent < qint64(budget * 1e9)); ++r) {
                     if (op.prepare) {
                         Untimed u;
                         op.prepare(r);
@@ -566,6 +586,7 @@ QMap<QString, Figures> runSuite(Mode mode, const QDateTime &now, int reps, QList
                     const qint64 ns = t.nsecsElapsed();
                     f.commits = std::max(f.commits, int(g_commits - c0));
                     f.ns << ns;
+                    spent += ns;
                     if (r == 0) {
                         Untimed u;
                         f.rows = op.check ? op.check() : rows;
@@ -703,6 +724,15 @@ QString ratio(qint64 a, qint64 b)
 
 qint64 us(qint64 ns) { return ns < 0 ? -1 : (ns + 500) / 1000; }
 
+// TEXT padded to WIDTH terminal columns (Chinese characters take two).
+QString pad(const QString &text, int width)
+{
+    int cols = 0;
+    for (QChar c : text)
+        cols += c.unicode() >= 0x2E80 ? 2 : 1;
+    return text + QString(std::max(1, width - cols), u' ');
+}
+
 }  // namespace
 
 QString run(const QString &dir, const RunOptions &o, QTextStream &out)
@@ -746,7 +776,7 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
 
     out << "timing every operation, " << o.reps << " repetitions ..." << Qt::endl;
     QList<Op> catalogue;
-    const QMap<QString, Figures> big = runSuite(Mode::Ours, now, o.reps, &catalogue, out);
+    const QMap<QString, Figures> big = runSuite(Mode::Ours, now, o.reps, 3, 20, &catalogue, out);
     db::close();
 
     // ---- naive: a second copy without indexes and without transactions
@@ -761,7 +791,7 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
         watchConnection();
         dropIndexes();
         out << "naive mode (no transactions, no secondary indexes), " << o.naiveReps << " repetitions ..." << Qt::endl;
-        slow = runSuite(Mode::Naive, now, o.naiveReps, nullptr, out);
+        slow = runSuite(Mode::Naive, now, o.naiveReps, 1, 30, nullptr, out);
         db::close();
         QDir(naive).removeRecursively();
     }
@@ -779,49 +809,62 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
     if (!startEmpty.error.isEmpty())
         return startEmpty.error;
     out << "the same on a database without history ..." << Qt::endl;
-    const QMap<QString, Figures> bare = runSuite(Mode::Empty, houseNow(), o.reps, nullptr, out);
+    const QMap<QString, Figures> bare = runSuite(Mode::Empty, houseNow(), o.reps, 3, 20, nullptr, out);
     db::close();
 
     // ---- the table
     out << Qt::endl;
-    const QString head = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                             .arg(QStringLiteral("operation"), -42)
-                             .arg(QStringLiteral("median"), 11)
-                             .arg(QStringLiteral("p95"), 11)
+    const int labelWidth = 44;
+    const QString head = pad(QStringLiteral("operation"), labelWidth) +
+                         QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                             .arg(QStringLiteral("median"), 10)
+                             .arg(QStringLiteral("p95"), 10)
                              .arg(QStringLiteral("commits"), 7)
-                             .arg(QStringLiteral("naive"), 11)
+                             .arg(QStringLiteral("naive"), 10)
                              .arg(QStringLiteral("naive/ours"), 10)
-                             .arg(QStringLiteral("no history"), 11)
+                             .arg(QStringLiteral("no history"), 10)
                              .arg(QStringLiteral("ours/none"), 9)
-                             .arg(QStringLiteral("rows"), 8);
+                             .arg(QStringLiteral("rows"), 8)
+                             .arg(QStringLiteral("reps"), 6);
     out << head << Qt::endl << QString(head.size(), u'-') << Qt::endl;
     auto row = [&](const QString &label, const Figures &f, const Figures *n, const Figures *z, const QString &rows) {
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                   .arg(label, -42)
-                   .arg(ms(f.median()), 11)
-                   .arg(ms(f.p95()), 11)
+        const QString reps = n && !n->ns.isEmpty() ? QStringLiteral("%1/%2").arg(f.ns.size()).arg(n->ns.size())
+                                                   : QString::number(f.ns.size());
+        out << pad(label, labelWidth)
+            << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                   .arg(ms(f.median()), 10)
+                   .arg(ms(f.p95()), 10)
                    .arg(f.commits, 7)
-                   .arg(n ? ms(n->median()) : QStringLiteral("-"), 11)
+                   .arg(n ? ms(n->median()) : QStringLiteral("-"), 10)
                    .arg(n ? ratio(n->median(), f.median()) : QStringLiteral("-"), 10)
-                   .arg(z ? ms(z->median()) : QStringLiteral("-"), 11)
+                   .arg(z ? ms(z->median()) : QStringLiteral("-"), 10)
                    .arg(z ? ratio(f.median(), z->median()) : QStringLiteral("-"), 9)
                    .arg(rows, 8)
+                   .arg(reps, 6)
             << Qt::endl;
     };
-    row(QStringLiteral("start-up (prepare and open the file)"), startBig, nullptr, &startEmpty, QStringLiteral("-"));
-    for (const Op &op : catalogue) {
-        const Figures f = big.value(op.name);
-        if (!op.missing.isEmpty()) {
-            out << QStringLiteral("%1 not built yet: %2").arg(op.label, -42).arg(op.missing) << Qt::endl;
-            continue;
+    for (bool frontDesk : {true, false}) {
+        out << (frontDesk ? "front desk" : "views and reports") << Qt::endl;
+        if (!frontDesk)
+            row(QStringLiteral("  start-up (prepare and open the file)"), startBig, nullptr, &startEmpty,
+                QStringLiteral("-"));
+        for (const Op &op : catalogue) {
+            if (op.frontDesk != frontDesk)
+                continue;
+            if (!op.missing.isEmpty()) {
+                out << pad(QStringLiteral("  ") + op.label, labelWidth) << "not built yet: " << op.missing << Qt::endl;
+                continue;
+            }
+            const Figures f = big.value(op.name), n = slow.value(op.name), z = bare.value(op.name);
+            row(QStringLiteral("  ") + op.label, f, o.naive ? &n : nullptr, &z, QString::number(f.rows));
         }
-        const Figures n = slow.value(op.name), z = bare.value(op.name);
-        row(op.label, f, o.naive ? &n : nullptr, &z, QString::number(f.rows));
     }
-    out << QStringLiteral("%1 %2").arg(QStringLiteral("peak memory, main window with its lists"), -42)
-               .arg(rss < 0 ? QStringLiteral("-") : QStringLiteral("%1 MB").arg(rss / 1024.0, 0, 'f', 1), 11)
+    out << pad(QStringLiteral("peak memory, main window with its lists"), labelWidth)
+        << (rss < 0 ? QStringLiteral("-") : QStringLiteral("%1 MB").arg(rss / 1024.0, 0, 'f', 1)) << Qt::endl;
+    out << "times are medians and 95th percentiles of REPS repetitions (ours/naive); naive: every statement"
+           " its own transaction, no secondary indexes; no history: the same house on its first day"
+        << Qt::endl
         << Qt::endl;
-    out << Qt::endl;
 
     // ---- one line per figure
     out << "BENCH startup_big median_us=" << us(startBig.median()) << " p95_us=" << us(startBig.p95()) << Qt::endl;

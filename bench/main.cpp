@@ -110,6 +110,15 @@ int cmdRun(const QStringList &a, const QByteArray &windowPlatform)
     return 0;
 }
 
+// The offscreen platform cannot shape the framed windows; that is no news.
+QtMessageHandler g_next = nullptr;
+void quiet(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support setting window masks")))
+        return;
+    g_next(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -120,6 +129,7 @@ int main(int argc, char **argv)
     if (a.size() < 2)
         return usage();
     const QString cmd = a.first();
+    g_next = qInstallMessageHandler(quiet);
     if (cmd == QLatin1String("window") && a.size() == 2)
         return bench::showMainWindow(argc, argv, a.at(1));
     if (cmd == QLatin1String("generate")) {
