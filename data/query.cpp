@@ -98,6 +98,7 @@ Query &Query::exec()
             throw DbError(QStringLiteral("parameter :%1 has no value in: %2").arg(m_names.at(i), m_sql));
         m_q.bindValue(i, *it);
     }
+    m_columns.clear();
     if (!m_q.exec())
         throw DbError(errorText(m_q.lastError()));
     m_execd = true;
@@ -123,10 +124,15 @@ bool Query::first()
 
 int Query::column(const QString &field) const
 {
-    const int i = m_q.record().indexOf(field);  // case-insensitive
-    if (i < 0)
+    if (m_columns.isEmpty()) {
+        const QSqlRecord rec = m_q.record();
+        for (int i = rec.count() - 1; i >= 0; --i)  // the first of equal names wins
+            m_columns.insert(rec.fieldName(i).toLower(), i);
+    }
+    const auto it = m_columns.constFind(field.toLower());
+    if (it == m_columns.constEnd())
         throw DbError(QStringLiteral("no field %1 in: %2").arg(field, m_sql));
-    return i;
+    return *it;
 }
 
 QVariant Query::value(const QString &field) const { return m_q.value(column(field)); }

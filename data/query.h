@@ -48,6 +48,7 @@ private:
     QString m_sql;
     QStringList m_names;  // lower-case, in order of appearance
     QHash<QString, QVariant> m_values;
+    mutable QHash<QString, int> m_columns;  // lower-case field name -> index, made once per result
     bool m_execd = false;
 };
 

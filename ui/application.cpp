@@ -8,7 +8,6 @@
 CalderisApp::CalderisApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(title());
-    setApplicationDisplayName(title());
 }
 
 bool CalderisApp::notify(QObject *receiver, QEvent *event)
