@@ -28,6 +28,7 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFrame(false);
     Edit1->setReadOnly(true);
+    Edit1->setFocusPolicy(Qt::NoFocus);
     Edit1->setPlaceholderText(QStringLiteral("..商品名称"));
     Edit1->setStyleSheet(QStringLiteral("QLineEdit { color: #000080; background: #c0c0c0; font-weight: bold; }"));
     const QDate today = Clock::today();

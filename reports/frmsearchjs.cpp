@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -40,6 +41,7 @@ TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
 
     ListView2 = reportList(panClient, "ListView2", {{QStringLiteral("日期"), 150}, {QStringLiteral("金额"), 100}},
                            Qt::black, QColor(255, 255, 0));
+    ListView2->setMinimumWidth(275);
 
     Label5 = figure(panClient, "Label5", QStringLiteral("0.00"), QColor(255, 0, 0));
     Label11 = figure(panClient, "Label11", QStringLiteral("0.00"), QColor(0, 128, 0));
@@ -108,6 +110,12 @@ void TFrmSearchJS::showEvent(QShowEvent *event)
     TFrmMidShell::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+void TFrmSearchJS::hideEvent(QHideEvent *event)
+{
+    m_records->release();
+    TFrmMidShell::hideEvent(event);
 }
 
 void TFrmSearchJS::FormShow()

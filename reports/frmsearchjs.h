@@ -52,6 +52,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A closed window keeps no statement open on the connection.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // The percentage typed, or nothing after a warning when it is not a

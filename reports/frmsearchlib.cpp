@@ -1,6 +1,7 @@
 #include "reports/frmsearchlib.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -115,6 +116,12 @@ void TFrmSearchLib::showEvent(QShowEvent *event)
     TFrmMidShell::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+void TFrmSearchLib::hideEvent(QHideEvent *event)
+{
+    m_lines->release();
+    TFrmMidShell::hideEvent(event);
 }
 
 void TFrmSearchLib::FormShow()

@@ -48,6 +48,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A closed window keeps no statement open on the connection.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     int selectedRow() const;

@@ -186,6 +186,26 @@ private slots:
         QCOMPARE(ids.size(), 600);
     }
 
+    void closingTheWindowFinishesTheStatement()
+    {
+        TestDb t;
+        {
+            Transaction tx;
+            const qint64 id = fx::visit("1", 0, "2024-05-10 08:00:00");
+            for (int i = 0; i < ConsumptionModel::kChunk + 10; ++i)
+                fx::line(id, "1", "茶", 1, "2024-05-10 09:00:00");
+            tx.commit();
+        }
+        TFrmSearchLib w;
+        w.show();
+        w.BitBtn1Click();
+        QVERIFY(w.lines()->hasPending());
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.lines()->hasPending());
+        QCOMPARE(w.lines()->rowCount(), ConsumptionModel::kChunk);
+    }
+
     void windowShowsListTurnoverAndGuests()
     {
         TestDb t;
