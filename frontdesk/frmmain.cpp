@@ -268,6 +268,7 @@ TFrmMain::TFrmMain(QWidget *parent) : TFrmShell(parent)
     connect(Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
     Timer1->start();
 
+    wireBillActions();
     m_hook = new HotKeyHook(this);
     resize(1024, 740);
 }
@@ -642,6 +643,10 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
             Edit3KeyDown(key);
         else if (watched == Edit4)
             Edit4KeyDown(key);
+        else if (watched == Edit1)
+            Edit1KeyDown(key);
+        else if (watched == Edit2)
+            Edit2KeyDown(key);
     } else if (event->type() == QEvent::KeyRelease) {
         // The keypad's "*" empties the field it was typed into.
         const auto *ke = static_cast<QKeyEvent *>(event);
@@ -650,6 +655,8 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
                 if (watched == e)
                     e->clear();
     }
+    if (event->type() == QEvent::ToolTip && (watched == LVman->viewport() || watched == LVwomen->viewport()))
+        return showVisitTooltip(watched == LVman->viewport() ? LVman : LVwomen, static_cast<QHelpEvent *>(event));
     return TFrmShell::eventFilter(watched, event);
 }
 
@@ -695,16 +702,6 @@ void TFrmMain::HookKey(int key)
 // ---------------------------------------------------------------------------
 // Navigation bar and the account query
 
-// The windows behind these buttons are opened modally, a fresh one each time.
-void TFrmMain::SpeedButton3Click() {}
-void TFrmMain::SpeedButton2Click() {}
-void TFrmMain::SpeedButton6Click() {}
-void TFrmMain::SpeedButton4Click() {}
-void TFrmMain::SpeedButton9Click() {}
-void TFrmMain::SpeedButton10Click() {}
-void TFrmMain::SpeedButton5Click() {}
-void TFrmMain::SpeedButton8Click() {}
-void TFrmMain::Button6Click() {}
 
 void TFrmMain::SpeedButton1Click()
 {

@@ -27,6 +27,11 @@ class QTimer;
 class QToolButton;
 
 class HotKeyHook;
+class QHelpEvent;
+class TFrmdoGoWomen;
+class TFrmInfro;
+class TFrmSum;
+class TFrmSearchCard;
 
 class TFrmMain : public TFrmShell {
     Q_OBJECT
@@ -78,6 +83,21 @@ public:
 
     // The query password (first row of tbl_qx, "531864" when it is empty).
     QString ReadQueryPassword();
+
+    // Resident dialogs (settlement, merge, bill detail, card list), made
+    // once after the connection is open; made on first use where a caller
+    // (a test) did not.
+    void createResidentWindows();
+    TFrmdoGoWomen *FrmdoGoWomen = nullptr;
+    TFrmSum *FrmSum = nullptr;
+    TFrmInfro *FrmInfro = nullptr;
+    TFrmSearchCard *FrmSearchCard = nullptr;
+
+    // Settle trigger of a section (0 men Edit1, 1 women Edit2): hands the
+    // plate's open visit to the settlement dialog.
+    void Settle(int sex);
+    // The bill tooltip of an icon, as shown.
+    QString InfoTip(int sex, const Visit &visit) const;
 
     // Hot keys: what a key press does anywhere in the program (F1..F10).
     void HookKey(int key);
@@ -155,6 +175,22 @@ public slots:
     void Button5Click();  // men's "录  入"
     void Button6Click();  // account query, also F8
 
+    // Settle triggers: Enter in the plate field or the "结  算" button.
+    void Edit1KeyDown(int key);
+    void Edit2KeyDown(int key);
+    void Button3Click();  // men
+    void Button4Click();  // women
+
+    // Icons: double-click opens the bill detail; the popup menus.
+    void LVmanDblClick();
+    void LVwomenDblClick();
+    void N1Click();  // 挂账, women (hidden)
+    void N3Click();  // 挂账, men (hidden)
+    void N2Click();  // 合帐, women
+    void N4Click();  // 合帐, men
+    void N5Click();  // 换号, women
+    void N6Click();  // 换号, men
+
     // Key presses in the entry fields (Enter submits).
     void Edit3KeyDown(int key);
     void Edit4KeyDown(int key);
@@ -176,6 +212,13 @@ private:
     QGroupBox *buildQueryBox();
     void loadList(QListWidget *list, int sex);
     void showListMenu(QListWidget *list, const QPoint &pos);
+    void wireBillActions();
+    bool showVisitTooltip(QListWidget *list, QHelpEvent *event);
+    void reloadSection(int sex);
+    void putOnAccount(int sex);
+    void merge(int sex);
+    void changePlate(int sex);
+    void showBillDetail(int sex);
 
     HotKeyHook *m_hook = nullptr;
     bool m_tickBusy = false;

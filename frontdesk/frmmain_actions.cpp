@@ -1,0 +1,220 @@
+// The main window's actions on open visits and its navigation: settle
+// triggers, bill tooltips, the bill detail, the list menus (合帐, 换号,
+// the hidden 挂账) and the windows behind the navigation buttons.
+
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolTip>
+
+#include "billing/dialogfill.h"
+#include "billing/frmdogowomen.h"
+#include "billing/frmeditlibdate.h"
+#include "billing/frminfro.h"
+#include "billing/frmlook.h"
+#include "billing/frmsum.h"
+#include "cards/frmcard.h"
+#include "cards/frmsearchcard.h"
+#include "data/dberror.h"
+#include "frontdesk/entry_ops.h"
+#include "frontdesk/frmmain.h"
+#include "frontdesk/listaction_ops.h"
+#include "masterdata/frmini.h"
+#include "masterdata/frmjs.h"
+#include "masterdata/frmsystem.h"
+#include "reports/frmoutput.h"
+#include "reports/frmsearchjs.h"
+#include "reports/frmsearchlib.h"
+#include "ui/frmabout.h"
+#include "ui/msgbox.h"
+
+void TFrmMain::wireBillActions()
+{
+    connect(Button3, &QPushButton::clicked, this, &TFrmMain::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TFrmMain::Button4Click);
+    connect(LVman, &QListWidget::itemDoubleClicked, this, &TFrmMain::LVmanDblClick);
+    connect(LVwomen, &QListWidget::itemDoubleClicked, this, &TFrmMain::LVwomenDblClick);
+    connect(N1, &QAction::triggered, this, &TFrmMain::N1Click);
+    connect(N2, &QAction::triggered, this, &TFrmMain::N2Click);
+    connect(N3, &QAction::triggered, this, &TFrmMain::N3Click);
+    connect(N4, &QAction::triggered, this, &TFrmMain::N4Click);
+    connect(N5, &QAction::triggered, this, &TFrmMain::N5Click);
+    connect(N6, &QAction::triggered, this, &TFrmMain::N6Click);
+    LVman->viewport()->installEventFilter(this);
+    LVwomen->viewport()->installEventFilter(this);
+}
+
+void TFrmMain::createResidentWindows()
+{
+    if (!FrmdoGoWomen)
+        FrmdoGoWomen = new TFrmdoGoWomen(this);
+    if (!FrmSum) {
+        FrmSum = new TFrmSum(this);
+        connect(FrmSum, &TFrmSum::reloadList, this, &TFrmMain::reloadSection);
+    }
+    if (!FrmInfro)
+        FrmInfro = new TFrmInfro(this);
+    if (!FrmSearchCard)
+        FrmSearchCard = new TFrmSearchCard(this);
+}
+
+void TFrmMain::reloadSection(int sex)
+{
+    if (sex == 0)
+        LoadMenList();
+    else
+        LoadWomenList();
+}
+
+// ---------------------------------------------------------------------------
+// Settle triggers
+
+void TFrmMain::Settle(int sex)
+{
+    QLineEdit *field = sex == 0 ? Edit1 : Edit2;
+    const auto done = [field] {
+        field->clear();
+        field->setFocus();
+    };
+    switch (ClassifySettleInput(field->text())) {
+    case SettleInput::Ignore:
+        return;
+    case SettleInput::Refuse:
+        done();
+        return;
+    case SettleInput::Invalid:
+        Msg::box(SettleFailedText(), SettleFailedTitle(), Msg::Stop);
+        done();
+        return;
+    case SettleInput::Settle:
+        break;
+    }
+    createResidentWindows();
+    try {
+        // Plates are stored as the decimal text of their value: "012" is 12.
+        const QString plate = ParsePlate(field->text().trimmed()).value_or(field->text().trimmed());
+        FillSettlement(*FrmdoGoWomen, sex, plate);
+        FrmdoGoWomen->exec();
+        done();
+        reloadSection(sex);
+    } catch (const DbError &) {
+        Msg::box(SettleFailedText(), SettleFailedTitle(), Msg::Stop);
+        done();
+    }
+}
+
+void TFrmMain::Edit1KeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Settle(0);
+}
+
+void TFrmMain::Edit2KeyDown(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        Settle(1);
+}
+
+void TFrmMain::Button3Click() { Settle(0); }
+void TFrmMain::Button4Click() { Settle(1); }
+
+// ---------------------------------------------------------------------------
+// Icons
+
+QString TFrmMain::InfoTip(int sex, const Visit &visit) const
+{
+    return DisplayTooltip(VisitTooltip(sex, ItemPlate(visit.plate), visit.id.toLongLong()));
+}
+
+bool TFrmMain::showVisitTooltip(QListWidget *list, QHelpEvent *event)
+{
+    const QListWidgetItem *item = list->itemAt(event->pos());
+    if (!item) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), InfoTip(list == LVman ? 0 : 1, visitOf(item)), list->viewport(),
+                       list->visualItemRect(item));
+    return true;
+}
+
+void TFrmMain::showBillDetail(int sex)
+{
+    const Visit v = selectedVisit(sex == 0 ? LVman : LVwomen);
+    if (!v.isValid())
+        return;
+    createResidentWindows();
+    FillBillDetail(*FrmInfro, sex, v.plate);
+    FrmInfro->exec();
+}
+
+void TFrmMain::LVmanDblClick() { showBillDetail(0); }
+void TFrmMain::LVwomenDblClick() { showBillDetail(1); }
+
+// The menu actions act on the visit selected when the menu opened; invoked
+// otherwise (a test, a key), on the list's selection.
+namespace {
+TFrmMain::Visit menuVisit(const TFrmMain::Visit &remembered, const QListWidget *list)
+{
+    return remembered.isValid() ? remembered : TFrmMain::selectedVisit(list);
+}
+}  // namespace
+
+void TFrmMain::putOnAccount(int sex)
+{
+    const Visit v = menuVisit(sex == 0 ? popupVisitMan : popupVisitWomen, sex == 0 ? LVman : LVwomen);
+    if (v.isValid() && PutOnAccountAction(sex, ItemPlate(v.plate)))
+        reloadSection(sex);
+}
+
+void TFrmMain::merge(int sex)
+{
+    const Visit v = menuVisit(sex == 0 ? popupVisitMan : popupVisitWomen, sex == 0 ? LVman : LVwomen);
+    if (!v.isValid())
+        return;
+    createResidentWindows();
+    FillMerge(*FrmSum, sex, ItemPlate(v.plate));
+    FrmSum->exec();
+}
+
+void TFrmMain::changePlate(int sex)
+{
+    const Visit v = menuVisit(sex == 0 ? popupVisitMan : popupVisitWomen, sex == 0 ? LVman : LVwomen);
+    if (!v.isValid())
+        return;
+    TFrmEditLibDate dlg(this);
+    FillPlateChange(dlg, sex, v.id, v.plate, v.caption);
+    connect(&dlg, &TFrmEditLibDate::reloadList, this, &TFrmMain::reloadSection);
+    dlg.exec();
+}
+
+void TFrmMain::N1Click() { putOnAccount(1); }
+void TFrmMain::N3Click() { putOnAccount(0); }
+void TFrmMain::N2Click() { merge(1); }
+void TFrmMain::N4Click() { merge(0); }
+void TFrmMain::N5Click() { changePlate(1); }
+void TFrmMain::N6Click() { changePlate(0); }
+
+// ---------------------------------------------------------------------------
+// Navigation bar and the account query: a fresh window each time, modal.
+
+namespace {
+template <class W>
+void openModal(QWidget *parent)
+{
+    W w(parent);
+    w.exec();
+}
+}  // namespace
+
+void TFrmMain::SpeedButton3Click() { openModal<TFrmSystem>(this); }
+void TFrmMain::SpeedButton2Click() { openModal<TFrmJS>(this); }
+void TFrmMain::SpeedButton6Click() { openModal<TFrmSearchJS>(this); }
+void TFrmMain::SpeedButton4Click() { openModal<TFrmSearchLib>(this); }
+void TFrmMain::SpeedButton9Click() { openModal<TFrmCard>(this); }
+void TFrmMain::SpeedButton10Click() { openModal<TFrmOutput>(this); }
+void TFrmMain::SpeedButton5Click() { openModal<TFrmAbout>(this); }
+void TFrmMain::SpeedButton8Click() { openModal<TFrmini>(this); }
+void TFrmMain::Button6Click() { openModal<TFrmLook>(this); }
