@@ -211,8 +211,20 @@ void openModal(QWidget *parent)
 
 void TFrmMain::SpeedButton3Click() { openModal<TFrmSystem>(this); }
 void TFrmMain::SpeedButton2Click() { openModal<TFrmJS>(this); }
-void TFrmMain::SpeedButton6Click() { openModal<TFrmSearchJS>(this); }
-void TFrmMain::SpeedButton4Click() { openModal<TFrmSearchLib>(this); }
+// A plate changed from a statistics window shows in the lists at once.
+void TFrmMain::SpeedButton6Click()
+{
+    TFrmSearchJS w(this);
+    connect(&w, &TFrmSearchJS::reloadList, this, &TFrmMain::reloadSection);
+    w.exec();
+}
+
+void TFrmMain::SpeedButton4Click()
+{
+    TFrmSearchLib w(this);
+    connect(&w, &TFrmSearchLib::reloadList, this, &TFrmMain::reloadSection);
+    w.exec();
+}
 void TFrmMain::SpeedButton9Click() { openModal<TFrmCard>(this); }
 void TFrmMain::SpeedButton10Click() { openModal<TFrmOutput>(this); }
 void TFrmMain::SpeedButton5Click() { openModal<TFrmAbout>(this); }

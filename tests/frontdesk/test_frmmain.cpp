@@ -22,6 +22,7 @@
 #include "frontdesk/frmmain.h"
 #include "frontdesk/lookup_ops.h"
 #include "tests/support/testdb.h"
+#include "ui/frmshell.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -679,11 +680,22 @@ void TestFrmMain::keypadStarEmptiesTheField()
 
 void TestFrmMain::f8RunsTheAccountQuery()
 {
-    // The account window comes with the bill history; until then F8 and
-    // the button do the same: nothing that can fail.
+    // F8 and the button open the settled-bill history, a fresh one each time.
     showWindow();
+    QStringList seen;
+    const auto closeNext = [&seen] {
+        QTimer::singleShot(50, [&seen] {
+            if (auto *w = qobject_cast<TFrmMidShell *>(QApplication::activeModalWidget())) {
+                seen << w->caption();
+                w->reject();
+            }
+        });
+    };
+    closeNext();
     QTest::keyClick(m_w->windowHandle(), Qt::Key_F8);
+    closeNext();
     QTest::mouseClick(m_w->Button6, Qt::LeftButton);
+    QCOMPARE(seen, (QStringList{QStringLiteral("已结帐目查询"), QStringLiteral("已结帐目查询")}));
     QVERIFY(m_ans->records.isEmpty());
 }
 
