@@ -81,8 +81,9 @@ const Index kIndexes[] = {
     {"ix_lib_time", "CREATE INDEX ix_lib_time ON tbl_lib(libtime)"},
     // a visit's lines: bill views, settlement, deletion
     {"ix_detail_keyid", "CREATE INDEX ix_detail_keyid ON tbl_detail(keyid)"},
-    // consumption statistics and turnover of a period
-    {"ix_detail_time", "CREATE INDEX ix_detail_time ON tbl_detail(dotime)"},
+    // consumption statistics of a period; covers the turnover sum
+    // (dotime between, flag<>8, sum(domoney)) without reading the table
+    {"ix_detail_time", "CREATE INDEX ix_detail_time ON tbl_detail(dotime, flag, domoney)"},
     // copies removed with their visit
     {"ix_detail_back_keyid", "CREATE INDEX ix_detail_back_keyid ON tbl_detail_back(keyid)"},
     // merged lines shown with the absorbing visit
