@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QListWidget>
 #include <QMap>
 #include <QSet>
@@ -68,11 +69,29 @@ int authorise(void *, int action, const char *, const char *, const char *, cons
     return SQLITE_OK;
 }
 
+// --profile: time spent in each statement while an operation is timed.
+struct StatementCost {
+    qint64 ns = 0;
+    int runs = 0;
+};
+bool g_profiling = false;
+QHash<QString, StatementCost> g_costs;
+int profileStatement(unsigned, void *, void *stmt, void *ns)
+{
+    if (g_profiling) {
+        StatementCost &c = g_costs[QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt)))];
+        c.ns += *static_cast<sqlite3_int64 *>(ns);
+        ++c.runs;
+    }
+    return 0;
+}
+
 void watchConnection()
 {
     sqlite3 *h = db::handle();
     sqlite3_commit_hook(h, countCommit, nullptr);
     sqlite3_set_authorizer(h, authorise, nullptr);
+    sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, profileStatement, nullptr);
 }
 
 // The bench's own preparations and checks run with the program's
@@ -553,57 +572,139 @@ QList<Op> Suite::ops()
     return ops;
 }
 
-// Runs every operation REPS times on the open connection; an operation
-// that has used up BUDGET seconds stops after MINREPS repetitions.
-QMap<QString, Figures> runSuite(Mode mode, const QDateTime &now, int reps, int minReps, double budget,
-                                QList<Op> *catalogue, QTextStream &out)
-{
-    Clock::pin(now);
-    g_naive = mode == Mode::Naive;
+void dropIndexes();
+
+// One of the three databases an operation runs on, with its own guests
+// and its own repetitions.
+struct Phase {
+    Mode mode;
+    QString name;       // for the profile
+    QString dir;
+    QDateTime now;
+    int reps = 1;
+    int minReps = 1;    // repetitions done even when BUDGET is spent
+    double budget = 0;  // seconds per operation
+    std::unique_ptr<Suite> suite;
+    QList<Op> ops;
     QMap<QString, Figures> result;
-    {
-        Suite suite(mode, now);
-        const QList<Op> ops = suite.ops();
-        if (catalogue && catalogue->isEmpty())
-            *catalogue = ops;
-        for (const Op &op : ops) {
-            Figures f;
-            if (!op.missing.isEmpty()) {
-                result.insert(op.name, f);
-                continue;
-            }
-            try {
-                qint64 spent = 0;
-                for (int r = 0; r < reps && (r < minReps || spent < qint64(budget * 1e9)); ++r) {
-                    if (op.prepare) {
-                        Untimed u;
-                        op.prepare(r);
-                    }
-                    const qint64 c0 = g_commits;
-                    QElapsedTimer t;
-                    t.start();
-                    const qint64 rows = op.timed();
-                    const qint64 ns = t.nsecsElapsed();
-                    f.commits = std::max(f.commits, int(g_commits - c0));
-                    f.ns << ns;
-                    spent += ns;
-                    if (r == 0) {
-                        Untimed u;
-                        f.rows = op.check ? op.check() : rows;
-                    }
-                    if (op.tidy)
-                        op.tidy();
-                }
-            } catch (const DbError &e) {
-                f.error = e.text();
-                out << "  " << op.name << ": " << e.text() << Qt::endl;
-            }
-            result.insert(op.name, f);
-        }
+};
+
+// Makes the phase's database the shared connection, as the program opens it.
+QString enter(const Phase &p)
+{
+    const QString file = QFileInfo(QDir(p.dir).filePath(QStringLiteral("tepa.dll"))).absoluteFilePath();
+    g_naive = false;
+    if (!(db::isOpen() && db::path() == file)) {
+        db::close();
+        const QString e = prepareAndConnectQuietly(p.dir);
+        if (!e.isEmpty())
+            return e;
+        watchConnection();
     }
+    Clock::pin(p.now);
+    g_naive = p.mode == Mode::Naive;
+    return QString();
+}
+
+void printProfile(const Phase &p, const Op &op, const Figures &f, QTextStream &out)
+{
+    qint64 total = 0;
+    for (qint64 ns : f.ns)
+        total += ns;
+    QList<QPair<qint64, QString>> costly;
+    for (auto it = g_costs.cbegin(); it != g_costs.cend(); ++it)
+        costly.append({it->ns, it.key()});
+    std::sort(costly.begin(), costly.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    out << QStringLiteral("  %1 (%2): %3 ms per repetition; statements by time from first step to finish:")
+               .arg(op.name, p.name)
+               .arg(total / 1e6 / f.ns.size(), 0, 'f', 3)
+        << Qt::endl;
+    for (qsizetype i = 0; i < costly.size() && i < 6; ++i) {
+        const StatementCost c = g_costs.value(costly.at(i).second);
+        out << QStringLiteral("      %1 ms  %2 x  %3")
+                   .arg(c.ns / 1e6 / f.ns.size(), 8, 'f', 3)
+                   .arg(double(c.runs) / f.ns.size(), 5, 'f', 1)
+                   .arg(costly.at(i).second.simplified().left(110))
+            << Qt::endl;
+    }
+}
+
+// Runs OP on the phase's database up to its repetitions; an operation that
+// has used up the phase's budget stops after its least repetitions.
+Figures timeOp(const Phase &p, const Op &op, const RunOptions &o, QTextStream &out)
+{
+    Figures f;
+    g_costs.clear();
+    try {
+        qint64 spent = 0;
+        for (int r = 0; r < p.reps && (r < p.minReps || spent < qint64(p.budget * 1e9)); ++r) {
+            if (op.prepare) {
+                Untimed u;
+                op.prepare(r);
+            }
+            const qint64 c0 = g_commits;
+            g_profiling = o.profile;
+            QElapsedTimer t;
+            t.start();
+            const qint64 rows = op.timed();
+            const qint64 ns = t.nsecsElapsed();
+            g_profiling = false;
+            f.commits = std::max(f.commits, int(g_commits - c0));
+            f.ns << ns;
+            spent += ns;
+            if (r == 0) {
+                Untimed u;
+                f.rows = op.check ? op.check() : rows;
+            }
+            if (op.tidy) {
+                Untimed u;
+                op.tidy();
+            }
+        }
+    } catch (const DbError &e) {
+        g_profiling = false;
+        f.error = e.text();
+        out << "  " << op.name << " (" << p.name << "): " << e.text() << Qt::endl;
+    }
+    if (o.profile && !f.ns.isEmpty())
+        printProfile(p, op, f, out);
+    return f;
+}
+
+// Every operation on every phase, one operation at a time on all of them,
+// so that what the disk and the machine do meanwhile weighs alike on each.
+QString runPhases(QList<Phase *> phases, const RunOptions &o, QTextStream &out)
+{
+    for (Phase *p : phases) {
+        const QString e = enter(*p);
+        if (!e.isEmpty())
+            return e;
+        if (p->mode == Mode::Naive) {
+            Untimed u;
+            dropIndexes();
+        }
+        p->suite = std::make_unique<Suite>(p->mode, p->now);
+        p->ops = p->suite->ops();
+    }
+    const QList<Op> &catalogue = phases.first()->ops;
+    for (qsizetype i = 0; i < catalogue.size(); ++i) {
+        const Op &first = catalogue.at(i);
+        if ((!o.only.isEmpty() && !o.only.contains(first.name)) || !first.missing.isEmpty())
+            continue;
+        for (Phase *p : phases) {
+            const QString e = enter(*p);
+            if (!e.isEmpty())
+                return e;
+            p->result.insert(first.name, timeOp(*p, p->ops.at(i), o, out));
+        }
+        out << "  " << first.name << Qt::endl;
+    }
+    for (Phase *p : phases)
+        p->suite.reset();
     g_naive = false;
     Clock::unpin();
-    return result;
+    db::close();
+    return QString();
 }
 
 // ----------------------------------------------------------------- files
@@ -619,24 +720,27 @@ QString copyDataSet(const QString &from, const QString &dir)
     return QString();
 }
 
-// Start-up as the program does it, REPS times; leaves the connection open.
-Figures timeStartup(const QString &dir, int reps)
+// Start-up as the program does it on each of DIRS in turn, REPS times;
+// the first round only warms the file cache. Leaves no connection open.
+QList<Figures> timeStartups(const QStringList &dirs, int reps)
 {
-    Figures f;
+    QList<Figures> f(dirs.size());
     for (int r = 0; r < reps + 1; ++r) {
-        db::close();
-        QElapsedTimer t;
-        t.start();
-        const QString e = prepareAndConnectQuietly(dir);
-        const qint64 ns = t.nsecsElapsed();
-        if (!e.isEmpty()) {
-            f.error = e;
-            return f;
+        for (qsizetype i = 0; i < dirs.size(); ++i) {
+            db::close();
+            QElapsedTimer t;
+            t.start();
+            const QString e = prepareAndConnectQuietly(dirs.at(i));
+            const qint64 ns = t.nsecsElapsed();
+            if (!e.isEmpty()) {
+                f[i].error = e;
+                return f;
+            }
+            if (r > 0)
+                f[i].ns << ns;
         }
-        if (r > 0)  // the first one warms the file cache
-            f.ns << ns;
     }
-    watchConnection();
+    db::close();
     return f;
 }
 
@@ -753,50 +857,21 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
         return e;
     out << "data set " << source << ", " << QFileInfo(source).size() / (1024 * 1024) << " MB" << Qt::endl;
 
-    // ---- ours: start-up, the memory figure, every operation
-    const Figures startBig = timeStartup(ours, o.reps);
-    if (!startBig.error.isEmpty())
-        return startBig.error;
-    const QDateTime now = houseNow();
-    const qint64 visits = scalar(QStringLiteral("select count(*) from tbl_lib"));
-    const qint64 lines = scalar(QStringLiteral("select max(ID) from tbl_detail"));
-    out << "house now " << fmt::stamp(now) << ", " << visits << " visits, about " << lines << " lines" << Qt::endl;
-
-    qint64 rss = -1;
-    QString rssReport;
-    if (o.memory) {
-        db::close();
-        rss = peakRss(o, ours, &rssReport);
-        out << "main window on the data set: " << rssReport << Qt::endl;
-        const QString again = prepareAndConnectQuietly(ours);
-        if (!again.isEmpty())
-            return again;
-        watchConnection();
-    }
-
-    out << "timing every operation, " << o.reps << " repetitions ..." << Qt::endl;
-    QList<Op> catalogue;
-    const QMap<QString, Figures> big = runSuite(Mode::Ours, now, o.reps, 3, 20, &catalogue, out);
-    db::close();
-
-    // ---- naive: a second copy without indexes and without transactions
-    QMap<QString, Figures> slow;
+    // ---- the other two databases: a naive copy, and the same house
+    // without history (master data and the guests in the house only)
     if (o.naive) {
         e = copyDataSet(source, naive);
         if (!e.isEmpty())
             return e;
-        e = prepareAndConnectQuietly(naive);
-        if (!e.isEmpty())
-            return e;
-        watchConnection();
-        dropIndexes();
-        out << "naive mode (no transactions, no secondary indexes), " << o.naiveReps << " repetitions ..." << Qt::endl;
-        slow = runSuite(Mode::Naive, now, o.naiveReps, 1, 30, nullptr, out);
-        db::close();
-        QDir(naive).removeRecursively();
     }
-
-    // ---- a database without history: the same master data and guests
+    e = prepareAndConnectQuietly(ours);
+    if (!e.isEmpty())
+        return e;
+    const QDateTime now = houseNow();
+    const qint64 visits = scalar(QStringLiteral("select count(*) from tbl_lib"));
+    const qint64 lines = scalar(QStringLiteral("select max(ID) from tbl_detail"));
+    db::close();
+    out << "house now " << fmt::stamp(now) << ", " << visits << " visits, about " << lines << " lines" << Qt::endl;
     GenerateOptions eo;
     eo.days = 0;
     eo.end = QDateTime(now.date(), QTime(20, 0));
@@ -805,12 +880,41 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
     e = generate(empty, eo, sink);
     if (!e.isEmpty())
         return e;
-    const Figures startEmpty = timeStartup(empty, o.reps);
-    if (!startEmpty.error.isEmpty())
-        return startEmpty.error;
-    out << "the same on a database without history ..." << Qt::endl;
-    const QMap<QString, Figures> bare = runSuite(Mode::Empty, houseNow(), o.reps, 3, 20, nullptr, out);
+    e = prepareAndConnectQuietly(empty);
+    if (!e.isEmpty())
+        return e;
+    const QDateTime emptyNow = houseNow();
     db::close();
+
+    // ---- start-up and the memory figure
+    const QList<Figures> starts = timeStartups({ours, empty}, o.reps);
+    const Figures startBig = starts.at(0), startEmpty = starts.at(1);
+    for (const Figures &f : starts)
+        if (!f.error.isEmpty())
+            return f.error;
+    qint64 rss = -1;
+    if (o.memory) {
+        QString report;
+        rss = peakRss(o, ours, &report);
+        out << "main window on the data set: " << report << Qt::endl;
+    }
+
+    // ---- every operation
+    Phase big{Mode::Ours, QStringLiteral("ours"), ours, now, o.reps, 3, 20, {}, {}, {}};
+    Phase slow{Mode::Naive, QStringLiteral("naive"), naive, now, o.naiveReps, 1, 30, {}, {}, {}};
+    Phase bare{Mode::Empty, QStringLiteral("no history"), empty, emptyNow, o.reps, 3, 20, {}, {}, {}};
+    out << "timing every operation: " << o.reps << " repetitions";
+    if (o.naive)
+        out << ", naive (no transactions, no secondary indexes) " << o.naiveReps;
+    out << ", and on the house without history ..." << Qt::endl;
+    QList<Phase *> phases{&big};
+    if (o.naive)
+        phases << &slow;
+    phases << &bare;
+    e = runPhases(phases, o, out);
+    if (!e.isEmpty())
+        return e;
+    const QList<Op> catalogue = big.ops;
 
     // ---- the table
     out << Qt::endl;
@@ -849,13 +953,14 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
             row(QStringLiteral("  start-up (prepare and open the file)"), startBig, nullptr, &startEmpty,
                 QStringLiteral("-"));
         for (const Op &op : catalogue) {
-            if (op.frontDesk != frontDesk)
+            if (op.frontDesk != frontDesk || (!o.only.isEmpty() && !o.only.contains(op.name)))
                 continue;
             if (!op.missing.isEmpty()) {
                 out << pad(QStringLiteral("  ") + op.label, labelWidth) << "not built yet: " << op.missing << Qt::endl;
                 continue;
             }
-            const Figures f = big.value(op.name), n = slow.value(op.name), z = bare.value(op.name);
+            const Figures f = big.result.value(op.name), n = slow.result.value(op.name),
+                          z = bare.result.value(op.name);
             row(QStringLiteral("  ") + op.label, f, o.naive ? &n : nullptr, &z, QString::number(f.rows));
         }
     }
@@ -871,11 +976,14 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
     out << "BENCH startup_empty median_us=" << us(startEmpty.median()) << " p95_us=" << us(startEmpty.p95())
         << Qt::endl;
     for (const Op &op : catalogue) {
+        if (!o.only.isEmpty() && !o.only.contains(op.name))
+            continue;
         if (!op.missing.isEmpty()) {
             out << "BENCH " << op.name << " not_built" << Qt::endl;
             continue;
         }
-        const Figures f = big.value(op.name), n = slow.value(op.name), z = bare.value(op.name);
+        const Figures f = big.result.value(op.name), n = slow.result.value(op.name),
+                      z = bare.result.value(op.name);
         out << "BENCH " << op.name << " median_us=" << us(f.median()) << " p95_us=" << us(f.p95())
             << " commits=" << f.commits << " naive_us=" << us(n.median()) << " empty_us=" << us(z.median())
             << " rows=" << f.rows << " naive_rows=" << n.rows << " empty_rows=" << z.rows << Qt::endl;
@@ -884,8 +992,8 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
     out << "whole run " << QString::number(whole.nsecsElapsed() / 1e9, 'f', 0) << " s" << Qt::endl;
 
     QDir(work).removeRecursively();
-    for (const auto &m : {big, slow, bare})
-        for (const Figures &f : m)
+    for (const Phase *p : {&big, &slow, &bare})
+        for (const Figures &f : p->result)
             if (!f.error.isEmpty())
                 return QStringLiteral("an operation failed (see above)");
     return QString();

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 namespace bench {
@@ -16,6 +17,8 @@ struct RunOptions {
     bool memory = true;
     QByteArray windowPlatform;     // QT_QPA_PLATFORM of the memory figure's window; empty: the display
     QString program;               // this executable, started for the memory figure
+    QStringList only;              // names of the operations to time; empty: all
+    bool profile = false;          // list each operation's costliest statements
 };
 
 // Returns an empty text or the error.

@@ -3,6 +3,7 @@
 //
 //   calderis-bench generate DIR [--years N] [--days N] [--visits-per-day N] [--seed N]
 //   calderis-bench run DIR [--reps N] [--naive-reps N] [--no-naive] [--no-memory]
+//                          [--only NAME,...] [--profile]
 //   calderis-bench window DIR      (the program's main window on DIR, for the memory figure)
 
 #include <QApplication>
@@ -34,10 +35,12 @@ const char *kUsage =
     "      a new DIR/tepa.dll with N years (default 3) or N days of history, N visits on\n"
     "      an average day (default 1000), the same history for the same --seed number\n"
     "  calderis-bench run DIR [--reps N] [--naive-reps N] [--no-naive] [--no-memory]\n"
+    "                         [--only NAME,...] [--profile]\n"
     "      times every operation on a copy of DIR/tepa.dll (N repetitions, default 30),\n"
     "      the same without transactions and secondary indexes on a second copy (default\n"
     "      5 repetitions), and on a database without history; peak memory of the main\n"
-    "      window on the data set\n"
+    "      window on the data set. --only: the operations of those BENCH names;\n"
+    "      --profile: each operation's costliest statements\n"
     "  calderis-bench window DIR\n"
     "      starts the main window on DIR/tepa.dll as the program does, fills its lists and\n"
     "      quits (run uses it for the memory figure)\n";
@@ -98,6 +101,10 @@ int cmdRun(const QStringList &a, const QByteArray &windowPlatform)
             o.naive = false;
         else if (opt == QLatin1String("--no-memory"))
             o.memory = false;
+        else if (opt == QLatin1String("--only") && i + 1 < a.size())
+            o.only = a.at(++i).split(u',', Qt::SkipEmptyParts);
+        else if (opt == QLatin1String("--profile"))
+            o.profile = true;
         else
             return usage();
     }
@@ -110,11 +117,13 @@ int cmdRun(const QStringList &a, const QByteArray &windowPlatform)
     return 0;
 }
 
-// The offscreen platform cannot shape the framed windows; that is no news.
+// The offscreen platform cannot shape the framed windows, and a root
+// session has no runtime directory of its own; neither is news.
 QtMessageHandler g_next = nullptr;
 void quiet(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message.contains(QLatin1String("does not support setting window masks")))
+    if (message.contains(QLatin1String("does not support setting window masks")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
     g_next(type, context, message);
 }
