@@ -16,15 +16,9 @@
 #include "data/format.h"
 #include "data/settings.h"
 #include "ui/msgbox.h"
+#include "ui/named.h"
 
 namespace {
-
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 const QString kTitle = QStringLiteral("系统提示");
 

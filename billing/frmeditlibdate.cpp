@@ -10,15 +10,9 @@
 
 #include "billing/platechange_ops.h"
 #include "ui/msgbox.h"
+#include "ui/named.h"
 
 namespace {
-
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 const QString kTitle = QStringLiteral("系统提示");
 

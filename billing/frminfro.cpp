@@ -19,15 +19,9 @@
 #include "data/settings.h"
 #include "frontdesk/lookup_ops.h"
 #include "ui/msgbox.h"
+#include "ui/named.h"
 
 namespace {
-
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // The section's picture: a round badge with the section's word.
 QPixmap sectionPicture(const QString &word, const QColor &colour)

@@ -12,15 +12,9 @@
 #include "data/dberror.h"
 #include "frontdesk/lookup_ops.h"
 #include "ui/msgbox.h"
+#include "ui/named.h"
 
 namespace {
-
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 const QString kTitle = QStringLiteral("系统提示");
 
