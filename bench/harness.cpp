@@ -896,7 +896,10 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
     if (o.memory) {
         QString report;
         rss = peakRss(o, ours, &report);
-        out << "main window on the data set: " << report << Qt::endl;
+        out << "main window on the data set: "
+            << (rss < 0 ? QStringLiteral("did not run (%1)").arg(report.isEmpty() ? QStringLiteral("no report") : report)
+                        : report)
+            << Qt::endl;
     }
 
     // ---- every operation
