@@ -159,7 +159,7 @@ qint64 scalar(const QString &sql, const QVariantMap &params = {})
 
 class Suite {
 public:
-    Suite(Mode mode, const QDateTime &now) : m_mode(mode), m_now(now)
+    explicit Suite(const QDateTime &now) : m_now(now)
     {
         m_start = QDateTime(now.date().addDays(-30), QTime(0, 0, 0));
         m_end = QDateTime(now.date(), QTime(23, 59, 59));
@@ -183,7 +183,6 @@ public:
                     m_freeLow[sex] = p;
         }
         m_id12 = OpenVisitId(0, QStringLiteral("12"));
-        m_stockId = StockItemId(QString::fromLatin1(kStockItemCode));
     }
 
     QList<Op> ops();
@@ -247,13 +246,11 @@ private:
         return int(scalar(QStringLiteral("select libflag from tbl_lib where ID=:p1"), {{QStringLiteral(":p1"), id}}));
     }
 
-    Mode m_mode;
     QDateTime m_now, m_start, m_end;
     std::unique_ptr<TFrmMain> m_main;
     int m_nextPlate[2] = {0, 0};
     int m_freeLow[2] = {0, 0};
     qint64 m_id12 = 0;
-    qint64 m_stockId = 0;
     int m_flips = 0;
     // State of the repetition in progress.
     int m_plate = 0, m_plates[4] = {0, 0, 0, 0};
@@ -683,7 +680,7 @@ QString runPhases(QList<Phase *> phases, const RunOptions &o, QTextStream &out)
             Untimed u;
             dropIndexes();
         }
-        p->suite = std::make_unique<Suite>(p->mode, p->now);
+        p->suite = std::make_unique<Suite>(p->now);
         p->ops = p->suite->ops();
     }
     const QList<Op> &catalogue = phases.first()->ops;
