@@ -76,11 +76,20 @@ QStringList SplitPlateList(const QString &list)
 int MergeInto(int absorbingSex, int sourceSex, const QString &absorbingPlate, const QString &list)
 {
     int merged = 0;
-    for (const QString &entry : SplitPlateList(list)) {
-        if (!wholeNumber(entry))
-            continue;
-        if (mergeOne(absorbingSex, sourceSex, absorbingPlate, entry))
-            ++merged;
+    // One durable commit for the whole list; each visit merges under a
+    // savepoint of its own inside it.
+    Transaction all;
+    try {
+        for (const QString &entry : SplitPlateList(list)) {
+            if (!wholeNumber(entry))
+                continue;
+            if (mergeOne(absorbingSex, sourceSex, absorbingPlate, entry))
+                ++merged;
+        }
+    } catch (const DbError &) {
+        all.commit();  // the merges before the failing one stay
+        throw;
     }
+    all.commit();
     return merged;
 }
