@@ -1,7 +1,7 @@
 // calderis-bench: makes a data set of a busy house and times the program's
 // front-desk actions and reports on it.
 //
-//   calderis-bench generate DIR [--years N] [--days N] [--visits-per-day N] [--seed N]
+//   calderis-bench generate DIR [--years N] [--days N] [--visits-per-day N] [--variant N]
 //   calderis-bench run DIR [--reps N] [--naive-reps N] [--no-naive] [--no-memory]
 //                          [--only NAME,...] [--profile]
 //   calderis-bench window DIR      (the program's main window on DIR, for the memory figure)
@@ -31,9 +31,9 @@ QTextStream &err()
 
 const char *kUsage =
     "usage:\n"
-    "  calderis-bench generate DIR [--years N] [--days N] [--visits-per-day N] [--seed N]\n"
+    "  calderis-bench generate DIR [--years N] [--days N] [--visits-per-day N] [--variant N]\n"
     "      a new DIR/tepa.dll with N years (default 3) or N days of history, N visits on\n"
-    "      an average day (default 1000), the same history for the same --seed number\n"
+    "      an average day (default 1000), the same history for the same --variant number\n"
     "  calderis-bench run DIR [--reps N] [--naive-reps N] [--no-naive] [--no-memory]\n"
     "                         [--only NAME,...] [--profile]\n"
     "      times every operation on a copy of DIR/tepa.dll (N repetitions, default 30),\n"
@@ -73,7 +73,7 @@ int cmdGenerate(const QStringList &a)
             o.days = int(v);
         else if (opt == QLatin1String("--visits-per-day") && number(a, i, 0, &v))
             o.visitsPerDay = int(v);
-        else if (opt == QLatin1String("--seed") && number(a, i, 0, &v))
+        else if (opt == QLatin1String("--variant") && number(a, i, 0, &v))
             o.randomStart = quint64(v);
         else
             return usage();

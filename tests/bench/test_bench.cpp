@@ -90,7 +90,7 @@ QStringList fingerprint()
 }
 
 const QStringList kArgs = {QStringLiteral("--days"), QStringLiteral("3"), QStringLiteral("--visits-per-day"),
-                           QStringLiteral("40"), QStringLiteral("--seed"), QStringLiteral("7")};
+                           QStringLiteral("40"), QStringLiteral("--variant"), QStringLiteral("7")};
 
 }  // namespace
 
@@ -331,7 +331,7 @@ void TestBench::badArguments_data()
                                                        QStringLiteral("--years"), QStringLiteral("three")}
                                         << 2;
     QTest::newRow("option without value") << QStringList{QStringLiteral("generate"), QStringLiteral("x"),
-                                                         QStringLiteral("--seed")}
+                                                         QStringLiteral("--variant")}
                                           << 2;
     QTest::newRow("no repetitions") << QStringList{QStringLiteral("run"), QStringLiteral("x"),
                                                    QStringLiteral("--reps"), QStringLiteral("0")}
