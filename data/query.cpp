@@ -26,6 +26,10 @@ QVariant storable(const QVariant &v)
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;
     default:
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return v.value<Money>().toStored();
+        if (v.metaType() == QMetaType::fromType<Section>())
+            return sexCode(v.value<Section>());
         return v;
     }
 }
@@ -90,6 +94,9 @@ Query &Query::bind(const QString &name, const QVariant &value)
     return *this;
 }
 
+Query &Query::bind(const QString &name, Money value) { return bind(name, QVariant(value.toStored())); }
+Query &Query::bind(const QString &name, Section value) { return bind(name, QVariant(sexCode(value))); }
+
 Query &Query::exec()
 {
     for (int i = 0; i < m_names.size(); ++i) {
@@ -139,6 +146,7 @@ QVariant Query::value(const QString &field) const { return m_q.value(column(fiel
 QVariant Query::at(int column) const { return m_q.value(column); }
 QString Query::text(const QString &field) const { return value(field).toString(); }
 double Query::number(const QString &field) const { return value(field).toDouble(); }
+Money Query::money(const QString &field) const { return Money::fromStored(value(field).toDouble()); }
 qint64 Query::integer(const QString &field) const { return value(field).toLongLong(); }
 bool Query::isNull(const QString &field) const { return m_q.isNull(column(field)); }
 int Query::rowsAffected() const { return m_q.numRowsAffected(); }

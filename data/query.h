@@ -12,6 +12,8 @@
 #include <QVariant>
 
 #include "data/dberror.h"
+#include "data/money.h"
+#include "data/section.h"
 
 class Query {
 public:
@@ -20,8 +22,11 @@ public:
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
 
-    // Date-times bind as "yyyy-mm-dd hh:mm:ss", dates as "yyyy-mm-dd".
+    // Date-times bind as "yyyy-mm-dd hh:mm:ss", dates as "yyyy-mm-dd",
+    // Money as the double nearest to its yuan, a Section as 0 or 1.
     Query &bind(const QString &name, const QVariant &value);
+    Query &bind(const QString &name, Money value);
+    Query &bind(const QString &name, Section value);
     Query &exec();
     bool next();
     // exec() and move to the first row; false when there is none.
@@ -31,6 +36,7 @@ public:
     QVariant at(int column) const;
     QString text(const QString &field) const;      // NULL -> ""
     double number(const QString &field) const;     // NULL -> 0
+    Money money(const QString &field) const;       // to the nearest fen; NULL -> 0
     qint64 integer(const QString &field) const;    // NULL -> 0
     bool isNull(const QString &field) const;
 
