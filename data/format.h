@@ -2,9 +2,15 @@
 #include <QDateTime>
 #include <QString>
 
+#include "data/money.h"
+
 // Texts of money and time as the windows show and store them.
 namespace fmt {
 // "0.00": 12.5 -> "12.50".
+inline QString money(Money v) { return v.toString(); }
+// The shortest plain form of an amount: 25 -> "25", 12.5 -> "12.5".
+inline QString general(Money v) { return v.plain(); }
+// The double forms go once every amount is Money.
 inline QString money(double v) { return QString::number(v, 'f', 2); }
 // The stored value as it converts to text: 25 -> "25", 12.5 -> "12.5".
 inline QString general(double v) { return QString::number(v, 'g', 15); }
