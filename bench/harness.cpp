@@ -289,7 +289,7 @@ QList<Op> Suite::ops()
         op.name = QStringLiteral("open_visit_total");
         op.label = QStringLiteral("OpenVisitTotal");
         op.frontDesk = true;
-        op.timed = [p12] { return qint64(OpenVisitTotal(p12, 0) > 0 ? 1 : 0); };
+        op.timed = [p12] { return qint64(OpenVisitTotal(p12, 0) > Money() ? 1 : 0); };
         ops << op;
         op.name = QStringLiteral("open_visit_id");
         op.label = QStringLiteral("OpenVisitId");

@@ -5,7 +5,7 @@
 bool DeleteVisitLine(qint64 lineId)
 {
     Transaction tx;
-    double amount = 0;
+    Money amount;
     qint64 visitId = 0;
     QString technician;
     {
@@ -13,7 +13,7 @@ bool DeleteVisitLine(qint64 lineId)
         line.bind(QStringLiteral(":p"), lineId);
         if (!line.first())
             return false;
-        amount = line.number(QStringLiteral("domoney"));
+        amount = line.money(QStringLiteral("domoney"));
         visitId = line.integer(QStringLiteral("KEYID"));
         technician = line.text(QStringLiteral("jsno"));
     }
@@ -34,7 +34,7 @@ bool DeleteVisitLine(qint64 lineId)
             del.bind(QStringLiteral(":p1"), recId).exec();
         }
     }
-    Query lower(QStringLiteral("Update tbl_lib set libmoney=libmoney-:p1 where id=:p2 and libflag=0"));
+    Query lower(QStringLiteral("Update tbl_lib set libmoney=round(libmoney-:p1, 2) where id=:p2 and libflag=0"));
     lower.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), visitId).exec();
     Query del(QStringLiteral("delete from tbl_detail where id=:p"));
     del.bind(QStringLiteral(":p"), lineId).exec();

@@ -12,7 +12,7 @@ VisitLine lineOf(const Query &q, bool merged)
     l.id = q.integer(QStringLiteral("ID"));
     l.plate = q.text(QStringLiteral("cardno"));
     l.item = q.text(QStringLiteral("dotail"));
-    l.amount = q.number(QStringLiteral("domoney"));
+    l.amount = q.money(QStringLiteral("domoney"));
     l.technician = q.text(QStringLiteral("jsname"));
     l.time = q.text(QStringLiteral("dotime"));
     l.merged = merged;
@@ -42,7 +42,7 @@ QList<SettledVisit> LoadSettledVisits()
         SettledVisit v;
         v.id = id;
         v.plate = q.text(QStringLiteral("Cardno"));
-        v.amount = q.number(QStringLiteral("libmoney"));
+        v.amount = q.money(QStringLiteral("libmoney"));
         v.opened = q.text(QStringLiteral("libtime"));
         v.sex = int(q.integer(QStringLiteral("sex")));
         out.append(v);

@@ -10,7 +10,7 @@
 struct SettledVisit {
     qint64 id = 0;
     QString plate;
-    double amount = 0;  // libmoney
+    Money amount;  // libmoney
     QString opened;     // libtime, "yyyy-mm-dd hh:mm:ss"
     int sex = 0;
 };

@@ -6,9 +6,6 @@
 
 namespace {
 
-// The source visit's total as a currency value, four decimal places.
-double currency(double v) { return qRound64(v * 10000.0) / 10000.0; }
-
 // Merges the open visit of ENTRY in section S into the open visit of P in
 // section A. Returns whether a visit was merged.
 bool mergeOne(int a, int s, const QString &p, const QString &entry)
@@ -18,7 +15,7 @@ bool mergeOne(int a, int s, const QString &p, const QString &entry)
     src.bind(QStringLiteral(":p1"), entry).bind(QStringLiteral(":p2"), s);
     if (!src.first())
         return false;
-    const double amount = currency(src.number(QStringLiteral("libmoney")));
+    const Money amount = src.money(QStringLiteral("libmoney"));
     const qint64 sourceId = src.integer(QStringLiteral("ID"));
 
     Query target(QStringLiteral("Select * from tbl_lib where cardno=:p2 and sex=:p3 and libflag=0"));
@@ -29,7 +26,7 @@ bool mergeOne(int a, int s, const QString &p, const QString &entry)
     if (absorbingId == sourceId)
         return false;
 
-    Query add(QStringLiteral("Update tbl_lib set libmoney=libmoney+:p1 where cardno=:p2 and sex=:p3 and libflag=0"));
+    Query add(QStringLiteral("Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and sex=:p3 and libflag=0"));
     add.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), p).bind(QStringLiteral(":p3"), a).exec();
 
     Query close(QStringLiteral("Update tbl_lib set libflag=1 where cardno=:p1 and sex=:p2 and libflag=0"));
@@ -48,7 +45,7 @@ bool mergeOne(int a, int s, const QString &p, const QString &entry)
             .bind(QStringLiteral(":p2"), lines.value(QStringLiteral("cardno")))
             .bind(QStringLiteral(":p3"), lines.value(QStringLiteral("jsno")))
             .bind(QStringLiteral(":p4"), lines.value(QStringLiteral("dotail")))
-            .bind(QStringLiteral(":p5"), lines.value(QStringLiteral("domoney")))
+            .bind(QStringLiteral(":p5"), lines.money(QStringLiteral("domoney")))
             .bind(QStringLiteral(":p6"), lines.value(QStringLiteral("dotime")))
             .bind(QStringLiteral(":p7"), lines.value(QStringLiteral("flag")))
             .bind(QStringLiteral(":p8"), absorbingId)

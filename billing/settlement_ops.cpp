@@ -1,6 +1,5 @@
 #include "billing/settlement_ops.h"
 
-#include <QtMath>
 
 #include "data/clock.h"
 #include "data/format.h"
@@ -16,8 +15,6 @@ QVariant plateValue(const QString &plate)
     return ok ? QVariant(n) : QVariant(plate);
 }
 
-qint64 toFen(double yuan) { return qRound64(yuan * 100.0); }
-
 }  // namespace
 
 QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
@@ -28,7 +25,7 @@ QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
     own.bind(QStringLiteral(":p1"), plateValue(plate)).bind(QStringLiteral(":p2"), visitId);
     while (own.next()) {
         lines.append({own.integer(QStringLiteral("ID")), own.text(QStringLiteral("cardno")),
-                      own.text(QStringLiteral("dotail")), own.number(QStringLiteral("domoney")),
+                      own.text(QStringLiteral("dotail")), own.money(QStringLiteral("domoney")),
                       own.text(QStringLiteral("jsname")), own.text(QStringLiteral("dotime")), false});
     }
     if (visitId == 0)
@@ -38,7 +35,7 @@ QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
     merged.bind(QStringLiteral(":p1"), visitId);
     while (merged.next()) {
         lines.append({merged.integer(QStringLiteral("ID")), merged.text(QStringLiteral("cardno")),
-                      merged.text(QStringLiteral("dotail")), merged.number(QStringLiteral("domoney")),
+                      merged.text(QStringLiteral("dotail")), merged.money(QStringLiteral("domoney")),
                       merged.text(QStringLiteral("jsname")), merged.text(QStringLiteral("dotime")), true});
     }
     return lines;
@@ -65,25 +62,25 @@ int CardState(const QString &card)
     return q.first() ? int(q.integer(QStringLiteral("cardstate"))) : 0;
 }
 
-std::optional<double> CardBalance(const QString &card)
+std::optional<Money> CardBalance(const QString &card)
 {
     Query q(QStringLiteral("Select * from tbl_card where cardno=:p"));
     q.bind(QStringLiteral(":p"), card);
     if (!q.first())
         return std::nullopt;
-    return q.number(QStringLiteral("cardmoney"));
+    return q.money(QStringLiteral("cardmoney"));
 }
 
-std::optional<double> OpenBillAmount(const QString &plate, const QString &sex)
+std::optional<Money> OpenBillAmount(const QString &plate, const QString &sex)
 {
     Query q(QStringLiteral("Select Sum(libmoney) as mymoney from tbl_lib where cardno=:p1 and sex=:p2  and libflag=0"));
     q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), sex);
     if (!q.first() || q.isNull(QStringLiteral("mymoney")))
         return std::nullopt;
-    return q.number(QStringLiteral("mymoney"));
+    return q.money(QStringLiteral("mymoney"));
 }
 
-bool CoversAmount(double balance, double amount) { return toFen(balance) >= toFen(amount); }
+bool CoversAmount(Money balance, Money amount) { return balance >= amount; }
 
 void RecordCardPayment(const QString &plate, const QString &visitId, int /*sex*/, const QString &card)
 {
@@ -95,7 +92,7 @@ void RecordCardPayment(const QString &plate, const QString &visitId, int /*sex*/
                                  "values(:p1,:p2,:p3,:p4,:p5,:p6,:p7)"));
         ins.bind(QStringLiteral(":p1"), lines.value(QStringLiteral("Cardno")))
             .bind(QStringLiteral(":p2"), lines.value(QStringLiteral("dotail")))
-            .bind(QStringLiteral(":p3"), lines.value(QStringLiteral("domoney")))
+            .bind(QStringLiteral(":p3"), lines.money(QStringLiteral("domoney")))
             .bind(QStringLiteral(":p4"), lines.value(QStringLiteral("flag")))
             .bind(QStringLiteral(":p5"), lines.value(QStringLiteral("dotime")))
             .bind(QStringLiteral(":p6"), lines.value(QStringLiteral("jsno")))
@@ -105,11 +102,11 @@ void RecordCardPayment(const QString &plate, const QString &visitId, int /*sex*/
     tx.commit();
 }
 
-void PayByCard(const QString &plate, const QString &visitId, int sex, const QString &card, double amount)
+void PayByCard(const QString &plate, const QString &visitId, int sex, const QString &card, Money amount)
 {
     Transaction tx;
-    Query debit(QStringLiteral("Update tbl_card set cardmoney=cardmoney-:p1 where cardno=:p2"));
-    debit.bind(QStringLiteral(":p1"), toFen(amount) / 100.0).bind(QStringLiteral(":p2"), card).exec();
+    Query debit(QStringLiteral("Update tbl_card set cardmoney=round(cardmoney-:p1, 2) where cardno=:p2"));
+    debit.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), card).exec();
     RecordCardPayment(plate, visitId, sex, card);
     CloseVisit(plate, visitId, sex);
     tx.commit();

@@ -6,13 +6,15 @@
 #include <QString>
 #include <optional>
 
+#include "data/money.h"
+
 // One row of a bill's line list: an own open line of the visit, or a line
 // merged into it from another plate (then `id` is a tbl_detail_hz number).
 struct VisitLine {
     qint64 id = 0;
     QString plate;
     QString item;
-    double amount = 0;
+    Money amount;
     QString technician;  // jsname, empty when none
     QString time;        // "yyyy-mm-dd hh:mm:ss"
     bool merged = false;
@@ -31,18 +33,18 @@ void CloseVisit(const QString &plate, const QString &visitId, int sex);
 int CardState(const QString &card);
 
 // Balance of CARD; nothing when the card does not exist.
-std::optional<double> CardBalance(const QString &card);
+std::optional<Money> CardBalance(const QString &card);
 
 // Sum of the open visits of PLATE in section SEX (merged amounts included);
 // nothing when the plate has no open visit there.
-std::optional<double> OpenBillAmount(const QString &plate, const QString &sex);
+std::optional<Money> OpenBillAmount(const QString &plate, const QString &sex);
 
-// Whether BALANCE pays AMOUNT, both taken to the fen.
-bool CoversAmount(double balance, double amount);
+// Whether BALANCE pays AMOUNT.
+bool CoversAmount(Money balance, Money amount);
 
 // One payment record per own open line of VISITID, copied as stored.
 void RecordCardPayment(const QString &plate, const QString &visitId, int sex, const QString &card);
 
-// Debits CARD by AMOUNT (to the fen), records the payment and closes the
+// Debits CARD by AMOUNT, records the payment and closes the
 // visit, all in one transaction. Throws DbError; then nothing has changed.
-void PayByCard(const QString &plate, const QString &visitId, int sex, const QString &card, double amount);
+void PayByCard(const QString &plate, const QString &visitId, int sex, const QString &card, Money amount);

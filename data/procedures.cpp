@@ -53,7 +53,7 @@ void deleteLibJs(const QVariantMap &params)
         return;
     const qint64 keyid = rec.integer(QStringLiteral("KEYID"));
     const QString jsno = rec.text(QStringLiteral("jsno"));
-    const double amount = rec.number(QStringLiteral("domoney"));
+    const Money amount = rec.money(QStringLiteral("domoney"));
     const QString when = rec.text(QStringLiteral("dotime"));
 
     Query del(QStringLiteral("delete from tbl_lib_js where id=:p1"));
@@ -61,13 +61,13 @@ void deleteLibJs(const QVariantMap &params)
 
     // The service line the same report wrote: same visit, technician and
     // amount; of several, the one charged closest to the record's time.
-    Query line(QStringLiteral("select * from tbl_detail where keyid=:p1 and jsno=:p2 and domoney=:p3 "
+    Query line(QStringLiteral("select * from tbl_detail where keyid=:p1 and jsno=:p2 and abs(domoney-:p3)<0.005 "
                               "order by abs(julianday(dotime)-julianday(:p4)), ID limit 1"));
     line.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno)
         .bind(QStringLiteral(":p3"), amount).bind(QStringLiteral(":p4"), when);
     if (line.first()) {
         Query copy(QStringLiteral("delete from tbl_detail_back where ID = (select ID from tbl_detail_back "
-                                  "where keyid=:p1 and jsno=:p2 and domoney=:p3 and dotail=:p4 "
+                                  "where keyid=:p1 and jsno=:p2 and abs(domoney-:p3)<0.005 and dotail=:p4 "
                                   "order by abs(julianday(dotime)-julianday(:p5)), ID limit 1)"));
         copy.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno)
             .bind(QStringLiteral(":p3"), amount).bind(QStringLiteral(":p4"), line.text(QStringLiteral("dotail")))
@@ -76,7 +76,7 @@ void deleteLibJs(const QVariantMap &params)
         Query dl(QStringLiteral("delete from tbl_detail where id=:p1"));
         dl.bind(QStringLiteral(":p1"), line.integer(QStringLiteral("ID"))).exec();
     }
-    Query lower(QStringLiteral("Update tbl_lib set libmoney=libmoney-:p1 where id=:p2 and libflag=0"));
+    Query lower(QStringLiteral("Update tbl_lib set libmoney=round(libmoney-:p1, 2) where id=:p2 and libflag=0"));
     lower.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), keyid).exec();
     tx.commit();
 }

@@ -67,16 +67,16 @@ void countGuest(int sex)
     }
 }
 
-void raiseTotal(int sex, const QString &plate, double amount)
+void raiseTotal(int sex, const QString &plate, Money amount)
 {
-    Query q(bySex(sex, "Update tbl_lib set libmoney=libmoney+:p1 where cardno=:p2 and libflag=0  and sex=0",
-                  "Update tbl_lib set libmoney=libmoney+:p1 where cardno=:p2 and libflag=0  and sex=1"));
+    Query q(bySex(sex, "Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and libflag=0  and sex=0",
+                  "Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and libflag=0  and sex=1"));
     q.bind(P1, amount).bind(P2, plate).exec();
 }
 
 struct NamePrice {
     QString name;
-    double price = 0;
+    Money price;
 };
 
 NamePrice nameAndPrice(const QString &code)
@@ -85,7 +85,7 @@ NamePrice nameAndPrice(const QString &code)
     q.bind(P, code);
     if (!q.first())
         return {};
-    return {q.text(QStringLiteral("ParamName")), q.number(QStringLiteral("ParamPrice"))};
+    return {q.text(QStringLiteral("ParamName")), q.money(QStringLiteral("ParamPrice"))};
 }
 
 // An item line of the visit, in tbl_detail and in its copy.
@@ -175,13 +175,13 @@ std::optional<QString> ParsePlate(const QString &typed)
     return QString::number(v);
 }
 
-std::optional<double> ItemPrice(const QString &code)
+std::optional<Money> ItemPrice(const QString &code)
 {
     Query q(QStringLiteral("Select * from tbl_param where paramno=:P1"));
     q.bind(QStringLiteral(":P1"), code);
     if (!q.first())
         return std::nullopt;
-    return q.number(QStringLiteral("ParamPrice"));
+    return q.money(QStringLiteral("ParamPrice"));
 }
 
 bool IsStockTracked(const QString &code)
@@ -198,7 +198,7 @@ qint64 ItemIdOfCode(const QString &code)
     return q.first() ? q.integer(QStringLiteral("ID")) : 0;
 }
 
-void AddTechnicianRecord(const QString &jsno, const QString &plate, double amount, const QDateTime &when,
+void AddTechnicianRecord(const QString &jsno, const QString &plate, Money amount, const QDateTime &when,
                          qint64 visitId)
 {
     Query q(QStringLiteral("insert into tbl_lib_js(jsno,cardno,domoney,dotime,flagdata,KEYID)"
@@ -208,7 +208,7 @@ void AddTechnicianRecord(const QString &jsno, const QString &plate, double amoun
 }
 
 void AddServiceLine(LineTable table, const QString &jsno, const QString &plate, const QString &text,
-                    double amount, const QDateTime &when, qint64 visitId)
+                    Money amount, const QDateTime &when, qint64 visitId)
 {
     Query q(table == LineTable::Detail
                 ? QStringLiteral("insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid)"
@@ -229,9 +229,9 @@ EntryResult EnterItems(int sex, const QString &text)
     const QString plate = *parsed;
     const QStringList codes = items.mid(1);
 
-    double total = 0;
+    Money total;
     for (const QString &code : codes) {
-        const std::optional<double> price = ItemPrice(code);
+        const std::optional<Money> price = ItemPrice(code);
         if (!price)
             return EntryResult::MissingItem;
         total += *price;
@@ -240,7 +240,7 @@ EntryResult EnterItems(int sex, const QString &text)
     Transaction tx;
     if (openVisit(sex, plate) == 0) {
         Query ins(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex)values(:p1,:p2,:p3,:p4)"));
-        ins.bind(P1, plate).bind(P2, total != 0 ? total : double(station().IniPrice)).bind(P3, 0)
+        ins.bind(P1, plate).bind(P2, !total.isZero() ? total : Money::yuan(station().IniPrice)).bind(P3, 0)
             .bind(P4, sex).exec();
         countGuest(sex);
     } else {
@@ -286,9 +286,10 @@ EntryResult ReportService(int sex, const QString &text)
     if (items.size() < 3 || !asciiDigits(items.at(1)))
         return EntryResult::BadReport;
     bool ok = false;
-    const double amount = double(items.at(1).toLongLong(&ok));
-    if (!ok)
+    const qint64 whole = items.at(1).toLongLong(&ok);
+    if (!ok || whole > Money::MaxYuan)
         return EntryResult::BadReport;
+    const Money amount = Money::yuan(whole);
     const QString jsno = items.at(2);
     if (!technicianExists(jsno))
         return EntryResult::BadReport;

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "data/money.h"
+
 // The entry grammar. Blanks and control characters at the start are
 // skipped; an item ends at "." or at a blank or control character; after an
 // item blanks are skipped and a "." is consumed together with the blanks
@@ -51,17 +53,17 @@ EntryResult ReportService(int sex, const QString &text);
 
 // The price of an item code; nothing when no tbl_param row has that code
 // (a price of 2009 is an ordinary price).
-std::optional<double> ItemPrice(const QString &code);
+std::optional<Money> ItemPrice(const QString &code);
 // Whether the item takes part in stock keeping (IfKc > 0); false when unknown.
 bool IsStockTracked(const QString &code);
 // The item's tbl_param.ID; 0 when unknown.
 qint64 ItemIdOfCode(const QString &code);
 
 // A technician's service record in tbl_lib_js, dated today (flagdata "yyyymmdd").
-void AddTechnicianRecord(const QString &jsno, const QString &plate, double amount, const QDateTime &when,
+void AddTechnicianRecord(const QString &jsno, const QString &plate, Money amount, const QDateTime &when,
                          qint64 visitId);
 
 enum class LineTable { Detail, DetailBack };  // tbl_detail or its copy tbl_detail_back
 // A service line of a visit in TABLE.
 void AddServiceLine(LineTable table, const QString &jsno, const QString &plate, const QString &text,
-                    double amount, const QDateTime &when, qint64 visitId);
+                    Money amount, const QDateTime &when, qint64 visitId);

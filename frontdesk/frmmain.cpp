@@ -23,9 +23,9 @@
 #include <QWindow>
 
 #include "data/database.h"
+#include "data/dberror.h"
 #include "data/format.h"
 #include "data/procedures.h"
-#include "data/query.h"
 #include "frontdesk/entry_ops.h"
 #include "frontdesk/lookup_ops.h"
 #include "ui/application.h"
@@ -492,13 +492,8 @@ void TFrmMain::LoadWomenList() { loadList(LVwomen, 1); }
 void TFrmMain::loadList(QListWidget *list, int sex)
 {
     QList<QStringList> rows;
-    {
-        Query q(sex == 0 ? QStringLiteral("Select * from tbl_lib where sex=0 and libflag=0 order by libtime ")
-                         : QStringLiteral("Select * from tbl_lib where sex=1 and libflag=0 order by libtime"));
-        while (q.next())
-            rows << QStringList{fmt::general(q.number(QStringLiteral("libmoney"))), q.text(QStringLiteral("ID")),
-                                q.text(QStringLiteral("CardNo"))};
-    }
+    for (const OpenVisit &v : OpenVisits(sex))
+        rows << QStringList{fmt::general(v.total), QString::number(v.id), v.plate};
     // Unchanged visits leave the list alone: selection, scrolling and an
     // open tooltip survive the tick.
     if (rows.size() == list->count()) {

@@ -20,6 +20,7 @@
 #include "frontdesk/entry_ops.h"
 #include "frontdesk/frmmain.h"
 #include "frontdesk/listaction_ops.h"
+#include "frontdesk/listactions.h"
 #include "masterdata/frmini.h"
 #include "masterdata/frmjs.h"
 #include "masterdata/frmsystem.h"

@@ -3,7 +3,6 @@
 #include "data/format.h"
 #include "data/query.h"
 #include "frontdesk/lookup_ops.h"
-#include "ui/msgbox.h"
 
 namespace {
 
@@ -15,8 +14,6 @@ QVariant plateValue(const QString &plate)
     const qint64 n = plate.trimmed().toLongLong(&ok);
     return ok ? QVariant(n) : QVariant(plate);
 }
-
-QString guest(int sex) { return sex == 0 ? QStringLiteral("男宾") : QStringLiteral("女宾"); }
 
 }  // namespace
 
@@ -31,7 +28,7 @@ QString VisitTooltip(int sex, const QString &plate, qint64 visitId)
     own.bind(QStringLiteral(":p1"), plateValue(plate)).bind(QStringLiteral(":p2"), visitId);
     while (own.next()) {
         t += QStringLiteral("【消费项】 ： ") + own.text(QStringLiteral("dotail")) + QStringLiteral("  ") +
-             QStringLiteral("  【金 额】：  ") + QStringLiteral(" ￥") + fmt::money(own.number(QStringLiteral("domoney"))) +
+             QStringLiteral("  【金 额】：  ") + QStringLiteral(" ￥") + fmt::money(own.money(QStringLiteral("domoney"))) +
              QStringLiteral("   【技 师】： ") + own.text(QStringLiteral("jsname")) + QStringLiteral("  ") +
              QStringLiteral("  【时 间】：") + own.text(QStringLiteral("dotime")) + CR + CR;
     }
@@ -49,7 +46,7 @@ QString VisitTooltip(int sex, const QString &plate, qint64 visitId)
                  merged.text(QStringLiteral("cardno"));
             t += (women ? QStringLiteral("   消费项】： ") : QStringLiteral("   【消费项】： ")) +
                  merged.text(QStringLiteral("dotail")) + QStringLiteral("  ") + QStringLiteral("   【金 额】：") +
-                 QStringLiteral("￥") + fmt::money(merged.number(QStringLiteral("domoney")));
+                 QStringLiteral("￥") + fmt::money(merged.money(QStringLiteral("domoney")));
             t += QStringLiteral("  【技 师】： ") + merged.text(QStringLiteral("jsname")) + QStringLiteral("  ") +
                  QStringLiteral("   【时 间】：") + merged.text(QStringLiteral("dotime"));
             t += QString(CR) + CR;
@@ -92,18 +89,6 @@ bool PutOnAccount(int sex, const QString &plate)
     Query detail(QStringLiteral("Update tbl_detail set flag=8 where keyid=:p1"));
     detail.bind(QStringLiteral(":p1"), id).exec();
     tx.commit();
-    return true;
-}
-
-bool PutOnAccountAction(int sex, const QString &plate)
-{
-    if (Msg::box(QStringLiteral("确定要对") + guest(sex) + QStringLiteral("【  ") + plate + QStringLiteral(" 】 号挂账吗？"),
-                 QStringLiteral("系统提示"), Msg::Question) != Msg::Yes)
-        return false;
-    if (!PutOnAccount(sex, plate))
-        return true;  // the visit went meanwhile; the list shows it
-    Msg::box(QStringLiteral("对") + guest(sex) + QStringLiteral("【") + plate + QStringLiteral("】 号挂账成功！"),
-             QStringLiteral("系统提示"), Msg::Information);
     return true;
 }
 

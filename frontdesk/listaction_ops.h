@@ -18,11 +18,6 @@ QString DisplayTooltip(const QString &tooltip);
 // Returns false, changing nothing, when the plate has no open visit there.
 bool PutOnAccount(int sex, const QString &plate);
 
-// The whole 挂账 action of a list's popup menu: asks, puts the visit on
-// account and tells so. Returns true when the section's list must be
-// reloaded.
-bool PutOnAccountAction(int sex, const QString &plate);
-
 // What a settle trigger does with the text of its field.
 enum class SettleInput {
     Ignore,   // empty field: nothing happens

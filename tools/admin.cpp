@@ -65,18 +65,18 @@ QString openExisting(const QString &dir)
     return db::openFile(dbPath(dir));
 }
 
-void insertItem(const QString &no, const QString &name, double price, int stockKept, int stock)
+void insertItem(const QString &no, const QString &name, qint64 price, int stockKept, int stock)
 {
     Query q(QStringLiteral("Insert into tbl_param(Paramno,Paramname,Paramprice,remark,Ifkc,inikc,pandiankc) "
                            "values(:p1,:p2,:p3,:p4,:p5,:p6,:p6)"));
-    q.bind(QStringLiteral(":p1"), no).bind(QStringLiteral(":p2"), name).bind(QStringLiteral(":p3"), price)
+    q.bind(QStringLiteral(":p1"), no).bind(QStringLiteral(":p2"), name).bind(QStringLiteral(":p3"), Money::yuan(price))
         .bind(QStringLiteral(":p4"), QString()).bind(QStringLiteral(":p5"), stockKept)
         .bind(QStringLiteral(":p6"), stock).exec();
 }
 
 // Card numbers are texts of exactly LENGTH digits. Refuses the whole batch
 // when any number exists already or does not fit; writes all or nothing.
-QString addCards(qint64 first, qint64 count, double balance, const QStringList &names = {},
+QString addCards(qint64 first, qint64 count, Money balance, const QStringList &names = {},
                  const QStringList &mobiles = {})
 {
     const int length = station().CardNoLength;
@@ -154,7 +154,7 @@ int cmdInit(const QString &dir, bool demo)
                 first *= 10;
             // 100001 and on with the default length of six digits
             for (int i = 0; i < 20; ++i) {
-                const QString e = addCards(first + 1 + i, 1, 100.0 * ((i % 5) + 1), {names.at(i)}, {mobiles.at(i)});
+                const QString e = addCards(first + 1 + i, 1, Money::yuan(100 * ((i % 5) + 1)), {names.at(i)}, {mobiles.at(i)});
                 if (!e.isEmpty())
                     throw DbError(e);
             }
@@ -180,20 +180,20 @@ bool wholeNumber(const QString &s, qint64 *v)
 int cmdAddCards(const QStringList &a)
 {
     qint64 first = 0, count = 0;
-    bool okBalance = false;
-    const double balance = a.at(4).toDouble(&okBalance);
+    const std::optional<Money> balance = Money::parse(a.at(4));
     if (!wholeNumber(a.at(2), &first))
         return fail(QStringLiteral("FIRST must be a card number in digits: %1").arg(a.at(2)));
     if (!wholeNumber(a.at(3), &count) || count < 1)
         return fail(QStringLiteral("COUNT must be a whole number of 1 or more: %1").arg(a.at(3)));
-    if (!okBalance || balance < 0)
-        return fail(QStringLiteral("BALANCE must be an amount of 0 or more: %1").arg(a.at(4)));
+    if (!balance)
+        return fail(QStringLiteral("BALANCE must be an amount in yuan of 0 or more, at most two decimals: %1")
+                        .arg(a.at(4)));
     setStation(StationSettings::read(QDir(a.at(1)).filePath(QStringLiteral("tepa.ini"))));
     const QString e = openExisting(a.at(1));
     if (!e.isEmpty())
         return fail(e);
     try {
-        const QString refused = addCards(first, count, balance);
+        const QString refused = addCards(first, count, *balance);
         if (!refused.isEmpty())
             return fail(refused);
     } catch (const DbError &x) {

@@ -10,6 +10,7 @@
 #include "billing/dialogfill.h"
 #include "billing/frmdogowomen.h"
 #include "frontdesk/listaction_ops.h"
+#include "frontdesk/listactions.h"
 #include "tests/billing/billfixture.h"
 #include "ui/msgbox.h"
 

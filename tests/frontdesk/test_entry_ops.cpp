@@ -524,10 +524,10 @@ void TestEntryOps::itemLookups()
     QFETCH(bool, known);
     QFETCH(double, price);
     QFETCH(bool, stock);
-    const std::optional<double> p = ItemPrice(code);
+    const std::optional<Money> p = ItemPrice(code);
     QCOMPARE(p.has_value(), known);
     if (known)
-        QCOMPARE(*p, price);
+        QCOMPARE(*p, Money::fromStored(price));
     QCOMPARE(IsStockTracked(code), stock);
     const qint64 id = TestDb::scalar("select ID from tbl_param where ParamNO=:p1", {{":p1", code}}).toLongLong();
     QCOMPARE(ItemIdOfCode(code), id);
@@ -539,8 +539,8 @@ void TestEntryOps::openVisitLookups()
     TestDb::exec("insert into tbl_lib(cardno,libmoney,libflag,sex) values('12',35,0,0)");
     TestDb::exec("insert into tbl_lib(cardno,libmoney,libflag,sex) values('12',99,1,1)");  // settled
     const qint64 id = TestDb::scalar("select ID from tbl_lib where sex=0").toLongLong();
-    QCOMPARE(OpenVisitTotal("12", 0), 35.0);
-    QCOMPARE(OpenVisitTotal("12", 1), 0.0);
+    QCOMPARE(OpenVisitTotal("12", 0), Money::yuan(35));
+    QCOMPARE(OpenVisitTotal("12", 1), Money());
     QCOMPARE(OpenVisitId(0, "12"), id);
     QCOMPARE(OpenVisitId(1, "12"), 0);
     QCOMPARE(OpenVisitId(0, "13"), 0);

@@ -94,7 +94,7 @@ private slots:
         const QList<SettledVisit> list = LoadSettledVisits();
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().id, target);
-        QCOMPARE(list.first().amount, 30.0);
+        QCOMPARE(list.first().amount, Money::yuan(30));
 
         const QList<VisitLine> lines = LoadSettledLines("12", target);
         QCOMPARE(lines.size(), 3);

@@ -6,7 +6,11 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include "data/money.h"
 #include "data/settings.h"
+
+// Amounts read plainly in a failed comparison: "12.5".
+inline char *toString(const Money &m) { return qstrdup(m.plain().toUtf8().constData()); }
 
 class TestDb {
 public:

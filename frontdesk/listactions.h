@@ -1,0 +1,9 @@
+#pragma once
+// The actions of the occupancy lists that talk to the cashier.
+
+#include <QString>
+
+// The whole 挂账 action of a list's popup menu: asks, puts the visit on
+// account and tells so. Returns true when the section's list must be
+// reloaded.
+bool PutOnAccountAction(int sex, const QString &plate);
