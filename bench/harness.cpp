@@ -182,7 +182,7 @@ public:
                 if (!taken.contains(p))
                     m_freeLow[sex] = p;
         }
-        m_id12 = OpenVisitId(0, QStringLiteral("12"));
+        m_id12 = OpenVisitId(Section::Men, QStringLiteral("12"));
     }
 
     QList<Op> ops();
@@ -289,16 +289,16 @@ QList<Op> Suite::ops()
         op.name = QStringLiteral("open_visit_total");
         op.label = QStringLiteral("OpenVisitTotal");
         op.frontDesk = true;
-        op.timed = [p12] { return qint64(OpenVisitTotal(p12, 0) > Money() ? 1 : 0); };
+        op.timed = [p12] { return qint64(OpenVisitTotal(p12, Section::Men) > Money() ? 1 : 0); };
         ops << op;
         op.name = QStringLiteral("open_visit_id");
         op.label = QStringLiteral("OpenVisitId");
-        op.timed = [p12] { return qint64(OpenVisitId(0, p12) != 0 ? 1 : 0); };
+        op.timed = [p12] { return qint64(OpenVisitId(Section::Men, p12) != 0 ? 1 : 0); };
         ops << op;
         op.name = QStringLiteral("tooltip");
         op.label = QStringLiteral("tooltip of an icon");
         op.timed = [this, p12] {
-            const QString t = DisplayTooltip(VisitTooltip(0, p12, m_id12));
+            const QString t = DisplayTooltip(VisitTooltip(Section::Men, p12, m_id12));
             return qint64(t.count(QStringLiteral("【金 额】")));
         };
         ops << op;
@@ -401,15 +401,15 @@ QList<Op> Suite::ops()
         op.frontDesk = true;
         op.prepare = [this](int) { m_plate = 101 + (m_nextPlate[0]++ % 100); };
         op.timed = [this] {
-            return qint64(EnterItems(0, QString::number(m_plate)) == EntryResult::Done ? 1 : 0);
+            return qint64(EnterItems(Section::Men, QString::number(m_plate)) == EntryResult::Done ? 1 : 0);
         };
         op.check = [this] {
-            const qint64 id = OpenVisitId(0, QString::number(m_plate));
+            const qint64 id = OpenVisitId(Section::Men, QString::number(m_plate));
             return id ? scalar(QStringLiteral("select count(*) from tbl_detail where keyid=:p1"),
                                {{QStringLiteral(":p1"), id}})
                       : 0;
         };
-        op.tidy = [this] { leave({OpenVisitId(0, QString::number(m_plate))}); };
+        op.tidy = [this] { leave({OpenVisitId(Section::Men, QString::number(m_plate))}); };
         ops << op;
     }
     {
@@ -422,7 +422,7 @@ QList<Op> Suite::ops()
                 m_before = scalar(QStringLiteral("select count(*) from tbl_detail where keyid=:p1"),
                                   {{QStringLiteral(":p1"), m_id12}});
         };
-        op.timed = [] { return qint64(EnterItems(0, QStringLiteral("12.3.3")) == EntryResult::Done ? 1 : 0); };
+        op.timed = [] { return qint64(EnterItems(Section::Men, QStringLiteral("12.3.3")) == EntryResult::Done ? 1 : 0); };
         op.check = [this] {
             return scalar(QStringLiteral("select count(*) from tbl_detail where keyid=:p1"),
                           {{QStringLiteral(":p1"), m_id12}}) - m_before;
@@ -439,7 +439,7 @@ QList<Op> Suite::ops()
                 m_before = scalar(QStringLiteral("select count(*) from tbl_lib_js where KEYID=:p1"),
                                   {{QStringLiteral(":p1"), m_id12}});
         };
-        op.timed = [] { return qint64(ReportService(0, QStringLiteral("12.60.8")) == EntryResult::Done ? 1 : 0); };
+        op.timed = [] { return qint64(ReportService(Section::Men, QStringLiteral("12.60.8")) == EntryResult::Done ? 1 : 0); };
         op.check = [this] {
             return scalar(QStringLiteral("select count(*) from tbl_lib_js where KEYID=:p1"),
                           {{QStringLiteral(":p1"), m_id12}}) - m_before;
@@ -464,23 +464,23 @@ QList<Op> Suite::ops()
         };
         op.timed = [this, byCard] {
             const QString plate = QString::number(m_plate);
-            OpenVisitTotal(plate, 1);
-            const QString id = QString::number(OpenVisitId(1, plate));
+            OpenVisitTotal(plate, Section::Women);
+            const QString id = QString::number(OpenVisitId(Section::Women, plate));
             LoadVisitLines(plate, id.toLongLong());
             if (!byCard) {
-                CloseVisit(plate, id, 1);
+                CloseVisit({Section::Women, plate, id.toLongLong()});
                 return qint64(1);
             }
             // typing the card number, then 结  账
             if (CardState(kCard) == 1 || !CardBalance(kCard))
                 return qint64(0);
-            const auto amount = OpenBillAmount(plate, QStringLiteral("1"));
+            const auto amount = OpenBillAmount(Section::Women, plate);
             if (!amount || CardState(kCard) == 1)
                 return qint64(0);
             const auto balance = CardBalance(kCard);
             if (!balance || !CoversAmount(*balance, *amount))
                 return qint64(0);
-            PayByCard(plate, id, 1, kCard, *amount);
+            PayByCard({Section::Women, plate, id.toLongLong()}, kCard, *amount);
             return qint64(1);
         };
         op.check = [this] { return qint64(libflag(m_visit) == 1 ? 1 : 0); };
@@ -500,10 +500,10 @@ QList<Op> Suite::ops()
         };
         op.timed = [this] {
             const QString absorbing = QString::number(m_plates[0]);
-            OpenVisitId(0, absorbing);  // the dialog's fill
-            if (OpenVisitId(0, absorbing) == 0)
+            OpenVisitId(Section::Men, absorbing);  // the dialog's fill
+            if (OpenVisitId(Section::Men, absorbing) == 0)
                 return qint64(0);
-            return qint64(MergeInto(0, 0, absorbing,
+            return qint64(MergeInto(Section::Men, Section::Men, absorbing,
                                     QStringLiteral("%1*%2*%3").arg(m_plates[1]).arg(m_plates[2]).arg(m_plates[3])));
         };
         op.check = [this] {
@@ -524,10 +524,11 @@ QList<Op> Suite::ops()
         op.frontDesk = true;
         op.prepare = [this](int) { m_visit = seat(1, &m_plate); };
         op.timed = [this] {
-            return qint64(ChangePlate(QString::number(m_visit), QString::number(m_plate), QStringLiteral("1"),
-                                      m_freeLow[1]) ? 1 : 0);
+            return qint64(ChangePlate({Section::Women, QString::number(m_plate), m_visit}, m_freeLow[1]) ? 1 : 0);
         };
-        op.check = [this] { return qint64(OpenVisitId(1, QString::number(m_freeLow[1])) == m_visit ? 1 : 0); };
+        op.check = [this] {
+            return qint64(OpenVisitId(Section::Women, QString::number(m_freeLow[1])) == m_visit ? 1 : 0);
+        };
         op.tidy = [this] { leave({m_visit}); };
         if (m_freeLow[1] == 0)
             op.missing = QStringLiteral("no free plate in the women's section");
@@ -552,7 +553,7 @@ QList<Op> Suite::ops()
                 return qint64(0);
             const QString plate = QString::number(m_plate);
             LoadVisitLines(plate, m_visit);
-            OpenVisitTotal(plate, 0);
+            OpenVisitTotal(plate, Section::Men);
             return qint64(1);
         };
         op.check = [this] {

@@ -10,43 +10,37 @@
 #include "data/format.h"
 #include "frontdesk/lookup_ops.h"
 
-void FillSettlement(TFrmdoGoWomen &dlg, int sex, const QString &plateText)
+void FillSettlement(TFrmdoGoWomen &dlg, Section section, const QString &plateText)
 {
     dlg.Label3->setText(plateText + QStringLiteral(" 号："));
-    dlg.Label1->setText(QStringLiteral("合计：") + fmt::general(OpenVisitTotal(plateText, sex)) + QStringLiteral(" 元"));
-    dlg.Edit1->setText(plateText);
-    dlg.Edit2->setText(sex == 0 ? QStringLiteral("0") : QStringLiteral("1"));
-    dlg.Edit3->setText(QString::number(OpenVisitId(sex, plateText)));
+    dlg.Label1->setText(QStringLiteral("合计：") + fmt::general(OpenVisitTotal(plateText, section)) +
+                        QStringLiteral(" 元"));
+    dlg.visit = OpenVisitRef(section, plateText);
 }
 
-void FillBillDetail(TFrmInfro &dlg, int sex, const QString &plate)
+void FillBillDetail(TFrmInfro &dlg, Section section, const QString &plate)
 {
-    dlg.Edit1->setText(plate);
-    dlg.Edit3->setText(QString::number(OpenVisitId(sex, plate)));
-    dlg.Image1->setVisible(sex != 0);
-    dlg.Image2->setVisible(sex == 0);
+    dlg.visit = OpenVisitRef(section, plate);
+    dlg.Image1->setVisible(section == Section::Women);
+    dlg.Image2->setVisible(section == Section::Men);
     dlg.Label3->setText(plate + QStringLiteral(" 号 "));
-    dlg.Label5->setText(QStringLiteral(" 总 计 ￥") + fmt::money(OpenVisitTotal(plate, sex)) + QStringLiteral("元") +
-                        QChar(13));
+    dlg.Label5->setText(QStringLiteral(" 总 计 ￥") + fmt::money(OpenVisitTotal(plate, section)) +
+                        QStringLiteral("元") + QChar(13));
 }
 
-void FillMerge(TFrmSum &dlg, int sex, const QString &plate)
+void FillMerge(TFrmSum &dlg, Section section, const QString &plate)
 {
-    dlg.Label7->setText((sex == 0 ? QStringLiteral("男宾 ") : QStringLiteral("女宾 ")) + plate + QStringLiteral(" 号"));
-    dlg.Edit3->setText(sex == 0 ? QStringLiteral("0") : QStringLiteral("1"));
-    dlg.Edit4->setText(plate);
+    dlg.Label7->setText(guestName(section) + QStringLiteral(" ") + plate + QStringLiteral(" 号"));
+    dlg.visit = OpenVisitRef(section, plate);
     dlg.Edit1->clear();
     dlg.Edit2->clear();
 }
 
-void FillPlateChange(TFrmEditLibDate &dlg, int sex, const QString &visitId, const QString &plate,
-                     const QString &caption)
+void FillPlateChange(TFrmEditLibDate &dlg, const VisitRef &visit, const QString &caption)
 {
-    dlg.Edit1->setText(visitId);
-    dlg.Label6->setText(plate);
+    dlg.visit = visit;
+    dlg.Label6->setText(visit.plate);
     dlg.Label7->setText(caption);
-    dlg.Edit4->setText(plate);
-    dlg.Edit5->setText(sex == 0 ? QStringLiteral("0") : QStringLiteral("1"));
     dlg.Edit3->setText(caption);
     dlg.Edit2->clear();
 }

@@ -74,12 +74,6 @@ TFrmdoGoWomen::TFrmdoGoWomen(QWidget *parent) : TFrmMidShell(parent)
     BitBtn1->setDefault(true);
     BitBtn2->setAutoDefault(false);
 
-    Edit1 = named(new QLineEdit(panClient), "Edit1");
-    Edit2 = named(new QLineEdit(panClient), "Edit2");
-    Edit3 = named(new QLineEdit(panClient), "Edit3");
-    for (QLineEdit *e : {Edit1, Edit2, Edit3})
-        e->setVisible(false);
-
     auto *top = new QHBoxLayout;
     top->addWidget(Label3);
     top->addStretch(1);
@@ -127,7 +121,7 @@ void TFrmdoGoWomen::FormShow()
 {
     Edit4->setMaxLength(qMax(1, station().CardNoLength));
     Edit4->clear();
-    linelist::fill(ListView1, LoadVisitLines(Edit1->text(), Edit3->text().trimmed().toLongLong()),
+    linelist::fill(ListView1, LoadVisitLines(visit.plate, visit.id),
                    &TFrmdoGoWomen::ListView1CustomDrawItem);
     BitBtn1->setFocus();
     Label8->clear();
@@ -184,7 +178,7 @@ void TFrmdoGoWomen::BitBtn1Click()
 {
     const QString card = Edit4->text().trimmed();
     if (card.isEmpty()) {
-        CloseVisit(Edit1->text(), Edit3->text(), Edit2->text().trimmed().toInt());
+        CloseVisit(visit);
         return;
     }
     if (card.size() != station().CardNoLength)
@@ -194,10 +188,8 @@ void TFrmdoGoWomen::BitBtn1Click()
 
 void TFrmdoGoWomen::settleByCard(const QString &card)
 {
-    const QString plate = Edit1->text();
-    const QString sex = Edit2->text();
     // A plate without an open visit in this section has nothing to pay.
-    const auto amount = OpenBillAmount(plate, sex);
+    const auto amount = OpenBillAmount(visit.section, visit.plate);
     if (!amount)
         return;
     if (CardState(card) == 1) {
@@ -217,7 +209,7 @@ void TFrmdoGoWomen::settleByCard(const QString &card)
         return;
     }
     try {
-        PayByCard(plate, Edit3->text(), sex.trimmed().toInt(), card, *amount);
+        PayByCard(visit, card, *amount);
     } catch (const DbError &e) {
         Msg::box(e.text(), kTitle, Msg::Stop);
         return;

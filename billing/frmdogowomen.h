@@ -2,9 +2,9 @@
 // The settlement dialog: lists an open visit's lines with the lines merged
 // into it and closes the visit in cash or against a membership card. One
 // instance lives for the whole run; the caller fills Label3, Label1 and the
-// hidden Edit1 (plate), Edit2 (section "0"/"1") and Edit3 (visit key) and
-// shows it modally.
+// visit and shows it modally.
 
+#include "data/section.h"
 #include "ui/frmshell.h"
 
 class QLabel;
@@ -30,9 +30,9 @@ public:
     QLabel *Label8 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *Edit2 = nullptr;
-    QLineEdit *Edit3 = nullptr;
+    // The visit to settle: its section, the plate as the settle field held
+    // it and its key.
+    VisitRef visit;
 
     void FormShow();
     // Settles in cash (card field empty) or by card. Database errors of the

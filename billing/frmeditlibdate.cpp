@@ -52,11 +52,6 @@ TFrmEditLibDate::TFrmEditLibDate(QWidget *parent) : TFrmMidShell(parent)
     btnsave->setAutoDefault(false);
     btnexit->setAutoDefault(false);
 
-    Edit1 = named(new QLineEdit(panClient), "Edit1");
-    Edit4 = named(new QLineEdit(panClient), "Edit4");
-    Edit5 = named(new QLineEdit(panClient), "Edit5");
-    for (QLineEdit *e : {Edit1, Edit4, Edit5})
-        e->setVisible(false);
 
     auto *was = new QHBoxLayout;
     was->addWidget(Label4);
@@ -147,13 +142,13 @@ void TFrmEditLibDate::btnsaveClick()
         refuse(QStringLiteral("请输入正确号牌!"), true);
         return;
     }
-    if (!ChangePlate(Edit1->text().trimmed(), Edit4->text().trimmed(), Edit5->text().trimmed(), plate)) {
+    if (!ChangePlate(visit, plate)) {
         refuse(QStringLiteral("此号牌已经在使用中!"), false);
         return;
     }
     Msg::box(QStringLiteral("换号成功！"), kTitle, Msg::Information);
-    emit reloadList(1);
-    emit reloadList(0);
+    emit reloadList(Section::Women);
+    emit reloadList(Section::Men);
     accept();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The plate-change dialog (换号): moves an open visit to another plate
-// number. Made afresh for each use; the caller fills Edit1 (visit key),
-// Label6 and Edit4 (old plate), Label7 and Edit3 (the money caption), Edit5
-// (section "0"/"1"), empties Edit2 and shows it modally.
+// number. Made afresh for each use; the caller fills the visit, Label6 (old
+// plate), Label7 and Edit3 (the money caption), empties Edit2 and shows it
+// modally.
 
+#include "data/section.h"
 #include "ui/frmshell.h"
 
 class QLabel;
@@ -26,9 +27,8 @@ public:
     QLineEdit *Edit3 = nullptr;
     QPushButton *btnsave = nullptr;
     QPushButton *btnexit = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *Edit4 = nullptr;
-    QLineEdit *Edit5 = nullptr;
+    // The open visit to move: its section, its plate as stored and its key.
+    VisitRef visit;
 
     void btnsaveClick();
     void btnexitClick();
@@ -36,8 +36,8 @@ public:
     bool Edit2KeyPress(const QString &text, int key);
 
 signals:
-    // The occupancy list of section SEX (0 men, 1 women) must be reloaded.
-    void reloadList(int sex);
+    // The occupancy list of the section must be reloaded.
+    void reloadList(Section section);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

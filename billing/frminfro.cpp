@@ -87,11 +87,6 @@ TFrmInfro::TFrmInfro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     N1 = PopupMenu1->addAction(QStringLiteral("删除"));
     N1->setObjectName(QStringLiteral("N1"));
 
-    Edit1 = named(new QLineEdit(this), "Edit1");
-    Edit3 = named(new QLineEdit(this), "Edit3");
-    Edit1->setVisible(false);
-    Edit3->setVisible(false);
-
     // Clicks on the plate label, the captions and the pictures do nothing;
     // elsewhere on the window a click closes it.
     for (QWidget *w : std::initializer_list<QWidget *>{Image1, Image2, Label3, Label6, Label7})
@@ -130,8 +125,6 @@ TFrmInfro::TFrmInfro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     resize(660, 400);
 }
 
-int TFrmInfro::section() const { return Image1->isHidden() ? 0 : 1; }
-
 void TFrmInfro::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
@@ -146,7 +139,7 @@ void TFrmInfro::showEvent(QShowEvent *e)
 
 void TFrmInfro::FormShow()
 {
-    linelist::fill(ListView1, LoadVisitLines(Edit1->text(), Edit3->text().trimmed().toLongLong()),
+    linelist::fill(ListView1, LoadVisitLines(visit.plate, visit.id),
                    &TFrmInfro::ListView1CustomDrawItem);
     ListView1->setContextMenuPolicy(station().IfManage != 0 ? Qt::CustomContextMenu : Qt::NoContextMenu);
 }
@@ -171,7 +164,7 @@ void TFrmInfro::N1Click()
         return;
     Msg::box(QStringLiteral("删除成功！"), QStringLiteral("系统提示"), Msg::Information);
     FormShow();
-    Label5->setText(QStringLiteral(" 总 计 ￥") + fmt::money(OpenVisitTotal(Edit1->text().trimmed(), section())) +
+    Label5->setText(QStringLiteral(" 总 计 ￥") + fmt::money(OpenVisitTotal(visit.plate.trimmed(), visit.section)) +
                     QStringLiteral("元"));
 }
 

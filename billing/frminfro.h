@@ -2,11 +2,13 @@
 // The bill detail: a small borderless pale-green window with one open
 // visit's lines and the lines merged into it, closed by the next click.
 // With IfManage set, a right click on an own line offers "删除". One
-// instance lives for the whole run; the caller fills Edit1 (plate), Edit3
-// (visit key), shows exactly one of Image1 (women) / Image2 (men), sets
-// Label3 and Label5 and shows it modally.
+// instance lives for the whole run; the caller fills the visit, shows
+// exactly one of Image1 (women) / Image2 (men), sets Label3 and Label5 and
+// shows it modally.
 
 #include <QDialog>
+
+#include "data/section.h"
 
 class QLabel;
 class QLineEdit;
@@ -29,11 +31,8 @@ public:
     QLabel *Label7 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *N1 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *Edit3 = nullptr;
-
-    // The section shown: 1 women when Image1 is shown, else 0 men.
-    int section() const;
+    // The visit shown: its section, its plate and its key.
+    VisitRef visit;
 
     void FormShow();
     // Deletes the selected own line after asking.

@@ -127,7 +127,7 @@ void TFrmLook::FormShow()
         item->setText(1, v.plate);
         item->setText(2, QStringLiteral("￥") + fmt::money(v.amount));
         item->setText(3, v.opened);
-        item->setText(4, v.sex == 1 ? QStringLiteral("女部") : QStringLiteral("男部"));
+        item->setText(4, sectionName(v.section));
         ListView1CustomDrawItem(item);
     }
 }

@@ -54,10 +54,6 @@ TFrmSum::TFrmSum(QWidget *parent) : TFrmMidShell(parent)
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
 
-    Edit3 = named(new QLineEdit(panClient), "Edit3");
-    Edit4 = named(new QLineEdit(panClient), "Edit4");
-    Edit3->setVisible(false);
-    Edit4->setVisible(false);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -112,29 +108,30 @@ void TFrmSum::Button1Click()
     if (Msg::box(QStringLiteral("确定进行合帐吗？"), kTitle, Msg::Question) != Msg::Yes)
         return;
 
-    bool sexOk = false, plateOk = false;
-    const int sex = Edit3->text().trimmed().toInt(&sexOk);
-    const QString plate = Edit4->text().trimmed();
+    bool plateOk = false;
+    const QString plate = visit.plate.trimmed();
     plate.toLongLong(&plateOk);
-    if (!sexOk || !plateOk || (sex != 0 && sex != 1)) {
+    if (!plateOk) {
         Edit1->clear();
         Edit2->clear();
         return;
     }
     // The paying visit may have been settled since the dialog was filled.
-    if (OpenVisitId(sex, plate) == 0) {
-        Msg::box((sex == 0 ? QStringLiteral("男宾 ") : QStringLiteral("女宾 ")) + plate +
+    if (OpenVisitId(visit.section, plate) == 0) {
+        Msg::box(guestName(visit.section) + QStringLiteral(" ") + plate +
                      QStringLiteral(" 号已没有未结的账目，不能合帐！"),
                  kTitle, Msg::Warning);
         return;
     }
 
+    // Edit1 lists men's plates, Edit2 women's.
     const QString lists[2] = {Edit1->text(), Edit2->text()};
-    for (int source = 0; source < 2; ++source) {
-        if (lists[source].isEmpty())
+    for (Section source : AllSections) {
+        const QString &list = lists[sexCode(source)];
+        if (list.isEmpty())
             continue;
         try {
-            MergeInto(sex, source, plate, lists[source]);
+            MergeInto(visit.section, source, plate, list);
         } catch (const DbError &e) {
             emit reloadList(source);
             Edit1->clear();

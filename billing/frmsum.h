@@ -1,9 +1,10 @@
 #pragma once
 // The merge dialog (合帐): merges the listed men's and women's plates into
 // one open visit. One instance lives for the whole run; the caller fills
-// Label7, the hidden Edit3 (section "0"/"1") and Edit4 (plate), empties
-// Edit1 and Edit2 and shows it modally.
+// Label7 and the paying visit, empties Edit1 and Edit2 and shows it
+// modally.
 
+#include "data/section.h"
 #include "ui/frmshell.h"
 
 class QLabel;
@@ -29,15 +30,15 @@ public:
     QLabel *Label10 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
-    QLineEdit *Edit3 = nullptr;
-    QLineEdit *Edit4 = nullptr;
+    // The visit that pays for the merged plates.
+    VisitRef visit;
 
     void Button1Click();
     void Button2Click();
 
 signals:
-    // The occupancy list of section SEX (0 men, 1 women) must be reloaded.
-    void reloadList(int sex);
+    // The occupancy list of the section must be reloaded.
+    void reloadList(Section section);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

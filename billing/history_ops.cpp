@@ -44,7 +44,7 @@ QList<SettledVisit> LoadSettledVisits()
         v.plate = q.text(QStringLiteral("Cardno"));
         v.amount = q.money(QStringLiteral("libmoney"));
         v.opened = q.text(QStringLiteral("libtime"));
-        v.sex = int(q.integer(QStringLiteral("sex")));
+        v.section = sectionOfCode(q.integer(QStringLiteral("sex"))).value_or(Section::Men);
         out.append(v);
     }
     return out;

@@ -12,7 +12,7 @@ struct SettledVisit {
     QString plate;
     Money amount;  // libmoney
     QString opened;     // libtime, "yyyy-mm-dd hh:mm:ss"
-    int sex = 0;
+    Section section = Section::Men;
 };
 
 // Visits opened today (00:00:00 up to this second) and closed, newest

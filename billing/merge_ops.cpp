@@ -3,27 +3,22 @@
 #include <QRegularExpression>
 
 #include "data/query.h"
+#include "frontdesk/lookup_ops.h"
 
 namespace {
 
 // Merges the open visit of ENTRY in section S into the open visit of P in
 // section A. Returns whether a visit was merged.
-bool mergeOne(int a, int s, const QString &p, const QString &entry)
+bool mergeOne(Section a, Section s, const QString &p, const QString &entry)
 {
     Transaction tx;
-    Query src(QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=:p2 and libflag=0"));
-    src.bind(QStringLiteral(":p1"), entry).bind(QStringLiteral(":p2"), s);
-    if (!src.first())
+    const std::optional<OpenVisit> source = FindOpenVisit(s, entry);
+    if (!source)
         return false;
-    const Money amount = src.money(QStringLiteral("libmoney"));
-    const qint64 sourceId = src.integer(QStringLiteral("ID"));
-
-    Query target(QStringLiteral("Select * from tbl_lib where cardno=:p2 and sex=:p3 and libflag=0"));
-    target.bind(QStringLiteral(":p2"), p).bind(QStringLiteral(":p3"), a);
-    if (!target.first())
-        return false;
-    const qint64 absorbingId = target.integer(QStringLiteral("ID"));
-    if (absorbingId == sourceId)
+    const Money amount = source->total;
+    const qint64 sourceId = source->id;
+    const qint64 absorbingId = OpenVisitId(a, p);
+    if (absorbingId == 0 || absorbingId == sourceId)
         return false;
 
     Query add(QStringLiteral("Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and sex=:p3 and libflag=0"));
@@ -70,7 +65,7 @@ QStringList SplitPlateList(const QString &list)
     return list.split(separators, Qt::SkipEmptyParts);
 }
 
-int MergeInto(int absorbingSex, int sourceSex, const QString &absorbingPlate, const QString &list)
+int MergeInto(Section absorbing, Section source, const QString &absorbingPlate, const QString &list)
 {
     int merged = 0;
     // One durable commit for the whole list; each visit merges under a
@@ -80,7 +75,7 @@ int MergeInto(int absorbingSex, int sourceSex, const QString &absorbingPlate, co
         for (const QString &entry : SplitPlateList(list)) {
             if (!wholeNumber(entry))
                 continue;
-            if (mergeOne(absorbingSex, sourceSex, absorbingPlate, entry))
+            if (mergeOne(absorbing, source, absorbingPlate, entry))
                 ++merged;
         }
     } catch (const DbError &) {

@@ -4,16 +4,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/section.h"
+
 // The entries of a plate list such as "2*5*18" or "2 5": "*", blanks and
 // control characters separate them; empty entries are dropped.
 QStringList SplitPlateList(const QString &list);
 
-// Merges every plate of LIST, taken in section SOURCESEX, into the open
-// visit of ABSORBINGPLATE in section ABSORBINGSEX. Entries that are not
-// whole numbers, that have no open visit in SOURCESEX, or that name the
+// Merges every plate of LIST, taken in section SOURCE, into the open visit
+// of ABSORBINGPLATE in section ABSORBING. Entries that are not whole
+// numbers, that have no open visit in SOURCE, or that name the
 // absorbing visit itself are skipped. The list is one transaction (one
 // durable commit) and each source visit merges under its own savepoint in
 // it, so a DbError leaves the merges before it in place and no trace of the
 // failing one. Returns how many visits were merged; nothing
 // is merged when the absorbing visit is not open.
-int MergeInto(int absorbingSex, int sourceSex, const QString &absorbingPlate, const QString &list);
+int MergeInto(Section absorbing, Section source, const QString &absorbingPlate, const QString &list);

@@ -3,11 +3,13 @@
 
 #include <QString>
 
-// Whether PLATE has an open visit in section SEX.
-bool PlateInUse(const QString &plate, const QString &sex);
+#include "data/section.h"
 
-// Rewrites the open visit VISITID of OLDPLATE in section SEX, its open
-// lines and its open service records to NEWPLATE, stored as the decimal
-// text of its value; one transaction. Returns false, changing nothing,
-// when NEWPLATE is already open in that section.
-bool ChangePlate(const QString &visitId, const QString &oldPlate, const QString &sex, int newPlate);
+// Whether PLATE has an open visit in the section.
+bool PlateInUse(Section section, const QString &plate);
+
+// Rewrites the open visit, its open lines and its open service records to
+// NEWPLATE, stored as the decimal text of its value; one transaction.
+// Returns false, changing nothing, when NEWPLATE is already open in the
+// visit's section.
+bool ChangePlate(const VisitRef &visit, int newPlate);

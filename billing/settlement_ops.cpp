@@ -41,11 +41,13 @@ QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
     return lines;
 }
 
-void CloseVisit(const QString &plate, const QString &visitId, int sex)
+void CloseVisit(const VisitRef &visit)
 {
+    const QString &plate = visit.plate;
+    const qint64 visitId = visit.id;
     Transaction tx;
     Query lib(QStringLiteral("Update tbl_lib set libflag=1,gotime=:p3 where cardno=:p1 and sex=:p2  and libflag=0"));
-    lib.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), sex)
+    lib.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), visit.section)
         .bind(QStringLiteral(":p3"), fmt::stamp(Clock::now()))
         .exec();
     Query js(QStringLiteral("Update tbl_lib_js set flag=1 where cardno=:p1  and keyid=:p3"));
@@ -71,10 +73,10 @@ std::optional<Money> CardBalance(const QString &card)
     return q.money(QStringLiteral("cardmoney"));
 }
 
-std::optional<Money> OpenBillAmount(const QString &plate, const QString &sex)
+std::optional<Money> OpenBillAmount(Section section, const QString &plate)
 {
     Query q(QStringLiteral("Select Sum(libmoney) as mymoney from tbl_lib where cardno=:p1 and sex=:p2  and libflag=0"));
-    q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), sex);
+    q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), section);
     if (!q.first() || q.isNull(QStringLiteral("mymoney")))
         return std::nullopt;
     return q.money(QStringLiteral("mymoney"));
@@ -82,11 +84,11 @@ std::optional<Money> OpenBillAmount(const QString &plate, const QString &sex)
 
 bool CoversAmount(Money balance, Money amount) { return balance >= amount; }
 
-void RecordCardPayment(const QString &plate, const QString &visitId, int /*sex*/, const QString &card)
+void RecordCardPayment(const VisitRef &visit, const QString &card)
 {
     Transaction tx;
     Query lines(QStringLiteral("Select * from tbl_detail where keyid=:p3 and  cardno=:p1  and flag=0"));
-    lines.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p3"), visitId);
+    lines.bind(QStringLiteral(":p1"), visit.plate).bind(QStringLiteral(":p3"), visit.id);
     while (lines.next()) {
         Query ins(QStringLiteral("insert into tbl_cardlib(cardno,dotail,domoney,flag,dotime,jsno,card)"
                                  "values(:p1,:p2,:p3,:p4,:p5,:p6,:p7)"));
@@ -102,12 +104,12 @@ void RecordCardPayment(const QString &plate, const QString &visitId, int /*sex*/
     tx.commit();
 }
 
-void PayByCard(const QString &plate, const QString &visitId, int sex, const QString &card, Money amount)
+void PayByCard(const VisitRef &visit, const QString &card, Money amount)
 {
     Transaction tx;
     Query debit(QStringLiteral("Update tbl_card set cardmoney=round(cardmoney-:p1, 2) where cardno=:p2"));
     debit.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), card).exec();
-    RecordCardPayment(plate, visitId, sex, card);
-    CloseVisit(plate, visitId, sex);
+    RecordCardPayment(visit, card);
+    CloseVisit(visit);
     tx.commit();
 }

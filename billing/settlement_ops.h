@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "data/money.h"
+#include "data/section.h"
 
 // One row of a bill's line list: an own open line of the visit, or a line
 // merged into it from another plate (then `id` is a tbl_detail_hz number).
@@ -25,9 +26,9 @@ struct VisitLine {
 // deleted still shows what it was charged for; key 0 has no merged lines.
 QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId);
 
-// Closes the open visit of PLATE in section SEX with the current time, and
-// the lines and service records of VISITID; one transaction.
-void CloseVisit(const QString &plate, const QString &visitId, int sex);
+// Closes the open visit of the plate in its section with the current time,
+// and the lines and service records of the visit; one transaction.
+void CloseVisit(const VisitRef &visit);
 
 // cardstate of CARD: 1 reported lost or locked, 0 valid or unknown.
 int CardState(const QString &card);
@@ -35,16 +36,16 @@ int CardState(const QString &card);
 // Balance of CARD; nothing when the card does not exist.
 std::optional<Money> CardBalance(const QString &card);
 
-// Sum of the open visits of PLATE in section SEX (merged amounts included);
+// Sum of the open visits of PLATE in the section (merged amounts included);
 // nothing when the plate has no open visit there.
-std::optional<Money> OpenBillAmount(const QString &plate, const QString &sex);
+std::optional<Money> OpenBillAmount(Section section, const QString &plate);
 
 // Whether BALANCE pays AMOUNT.
 bool CoversAmount(Money balance, Money amount);
 
-// One payment record per own open line of VISITID, copied as stored.
-void RecordCardPayment(const QString &plate, const QString &visitId, int sex, const QString &card);
+// One payment record per own open line of the visit.
+void RecordCardPayment(const VisitRef &visit, const QString &card);
 
 // Debits CARD by AMOUNT, records the payment and closes the
 // visit, all in one transaction. Throws DbError; then nothing has changed.
-void PayByCard(const QString &plate, const QString &visitId, int sex, const QString &card, Money amount);
+void PayByCard(const VisitRef &visit, const QString &card, Money amount);

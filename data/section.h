@@ -34,6 +34,12 @@ inline QString sectionName(Section s)
     return s == Section::Men ? QStringLiteral("男部") : QStringLiteral("女部");
 }
 
+// "男宾" / "女宾": a guest of the section.
+inline QString guestName(Section s)
+{
+    return s == Section::Men ? QStringLiteral("男宾") : QStringLiteral("女宾");
+}
+
 // An open visit as the windows hand it to one another: its section, its
 // plate as stored ("12") and its key in tbl_lib (0 when the plate has no
 // open visit).
@@ -41,4 +47,5 @@ struct VisitRef {
     Section section = Section::Men;
     QString plate;
     qint64 id = 0;
+    bool operator==(const VisitRef &) const = default;
 };

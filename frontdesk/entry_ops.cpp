@@ -3,6 +3,7 @@
 #include "data/clock.h"
 #include "data/query.h"
 #include "data/settings.h"
+#include "frontdesk/lookup_ops.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ const QString P5 = QStringLiteral(":p5");
 const QString P6 = QStringLiteral(":p6");
 const QString P = QStringLiteral(":p");
 
-// The statement of the section: men's text for 0, women's for 1.
-QString bySex(int sex, const char *men, const char *women)
-{
-    return QString::fromUtf8(sex == 0 ? men : women);
-}
-
 bool asciiDigits(const QString &s)
 {
     if (s.isEmpty())
@@ -30,48 +25,29 @@ bool asciiDigits(const QString &s)
     return true;
 }
 
-// The key of the plate's open visit in the section, 0 when none.
-qint64 openVisit(int sex, const QString &plate)
-{
-    Query q(bySex(sex, "Select * from tbl_lib where cardno =:p1 and libflag=0 and sex=0",
-                  "Select * from tbl_lib where cardno =:p1 and libflag=0 and sex=1"));
-    q.bind(P1, plate);
-    return q.first() ? q.integer(QStringLiteral("ID")) : 0;
-}
-
-qint64 openVisitId(int sex, const QString &plate)
-{
-    Query q(QStringLiteral("Select id from tbl_lib where cardno=:p1 and sex=:p2 and libflag=0"));
-    q.bind(P1, plate).bind(P2, sex);
-    return q.first() ? q.integer(QStringLiteral("id")) : 0;
-}
-
 // Today's guest count of the section goes up by one.
-void countGuest(int sex)
+void countGuest(Section section)
 {
     const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     bool have = false;
     {
-        Query q(bySex(sex, "Select * from tbl_mycount where mydate=:p and sex=0",
-                      "Select * from tbl_mycount where mydate=:p and sex=1"));
-        q.bind(P, today);
+        Query q(QStringLiteral("Select * from tbl_mycount where mydate=:p and sex=:p2"));
+        q.bind(P, today).bind(P2, section);
         have = q.first();
     }
     if (!have) {
         Query ins(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(:p1,:p2,:p3)"));
-        ins.bind(P1, 1).bind(P2, today).bind(P3, sex).exec();
+        ins.bind(P1, 1).bind(P2, today).bind(P3, section).exec();
     } else {
-        Query up(bySex(sex, "update tbl_mycount set mycount=mycount+1 where mydate=:p and sex=0",
-                       "update tbl_mycount set mycount=mycount+1 where mydate=:p and sex=1"));
-        up.bind(P, today).exec();
+        Query up(QStringLiteral("update tbl_mycount set mycount=mycount+1 where mydate=:p and sex=:p2"));
+        up.bind(P, today).bind(P2, section).exec();
     }
 }
 
-void raiseTotal(int sex, const QString &plate, Money amount)
+void raiseTotal(Section section, const QString &plate, Money amount)
 {
-    Query q(bySex(sex, "Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and libflag=0  and sex=0",
-                  "Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and libflag=0  and sex=1"));
-    q.bind(P1, amount).bind(P2, plate).exec();
+    Query q(QStringLiteral("Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and libflag=0 and sex=:p3"));
+    q.bind(P1, amount).bind(P2, plate).bind(P3, section).exec();
 }
 
 struct NamePrice {
@@ -218,7 +194,7 @@ void AddServiceLine(LineTable table, const QString &jsno, const QString &plate, 
     q.bind(P1, jsno).bind(P2, plate).bind(P3, text).bind(P4, amount).bind(P5, when).bind(P6, visitId).exec();
 }
 
-EntryResult EnterItems(int sex, const QString &text)
+EntryResult EnterItems(Section section, const QString &text)
 {
     const QStringList items = SplitEntry(text);
     if (items.isEmpty())
@@ -238,15 +214,15 @@ EntryResult EnterItems(int sex, const QString &text)
     }
 
     Transaction tx;
-    if (openVisit(sex, plate) == 0) {
+    if (OpenVisitId(section, plate) == 0) {
         Query ins(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex)values(:p1,:p2,:p3,:p4)"));
         ins.bind(P1, plate).bind(P2, !total.isZero() ? total : Money::yuan(station().IniPrice)).bind(P3, 0)
-            .bind(P4, sex).exec();
-        countGuest(sex);
+            .bind(P4, section).exec();
+        countGuest(section);
     } else {
-        raiseTotal(sex, plate, total);
+        raiseTotal(section, plate, total);
     }
-    const qint64 visitId = openVisitId(sex, plate);
+    const qint64 visitId = OpenVisitId(section, plate);
 
     if (codes.isEmpty()) {
         // The admission line, once per visit.
@@ -273,7 +249,7 @@ EntryResult EnterItems(int sex, const QString &text)
     return EntryResult::Done;
 }
 
-EntryResult ReportService(int sex, const QString &text)
+EntryResult ReportService(Section section, const QString &text)
 {
     const QStringList items = SplitEntry(text);
     if (items.isEmpty())
@@ -295,13 +271,13 @@ EntryResult ReportService(int sex, const QString &text)
         return EntryResult::BadReport;
 
     Transaction tx;
-    qint64 visitId = openVisit(sex, plate);
+    qint64 visitId = OpenVisitId(section, plate);
     if (visitId != 0) {
-        raiseTotal(sex, plate, amount);
+        raiseTotal(section, plate, amount);
     } else {
         Query ins(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,jsno,sex)values(:p1,:p2,:p3,:p4,:p5)"));
-        ins.bind(P1, plate).bind(P2, amount).bind(P3, 0).bind(P4, jsno).bind(P5, sex).exec();
-        visitId = openVisit(sex, plate);
+        ins.bind(P1, plate).bind(P2, amount).bind(P3, 0).bind(P4, jsno).bind(P5, section).exec();
+        visitId = OpenVisitId(section, plate);
     }
     try {
         AddTechnicianRecord(jsno, plate, amount, Clock::now(), visitId);
@@ -310,7 +286,7 @@ EntryResult ReportService(int sex, const QString &text)
     } catch (const DbError &) {
         // The women's desk answers a refused service with its own message;
         // the transaction takes back the raised total as well.
-        if (sex == 1)
+        if (section == Section::Women)
             return EntryResult::BadReport;
         throw;
     }

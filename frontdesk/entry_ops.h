@@ -1,6 +1,6 @@
 #pragma once
 // Check-in and consumption entry: the line the cashier types into a
-// section's entry field (0 men, 1 women), cut into items and written to the
+// section's entry field, cut into items and written to the
 // visit, its lines, the day's guest count and the stock.
 //
 // 录入 (items):  plate.code.code...   opens the visit when the plate has none
@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "data/money.h"
+#include "data/section.h"
 
 // The entry grammar. Blanks and control characters at the start are
 // skipped; an item ends at "." or at a blank or control character; after an
@@ -41,7 +42,7 @@ enum class EntryResult {
 // station's IniPrice with an admission line (RootParam), or adds nothing to
 // a visit already open. Throws DbError when the database refuses; the
 // entry then leaves no trace.
-EntryResult EnterItems(int sex, const QString &text);
+EntryResult EnterItems(Section section, const QString &text);
 
 // 报账: plate, amount in whole yuan, technician number. Opens the visit at
 // the amount when none is open (not counted as a guest), raises the total,
@@ -49,7 +50,7 @@ EntryResult EnterItems(int sex, const QString &text);
 // Throws DbError when the database refuses before the technician record;
 // in the women's section a refusal from the technician record on gives
 // BadReport. Either way nothing is left behind.
-EntryResult ReportService(int sex, const QString &text);
+EntryResult ReportService(Section section, const QString &text);
 
 // The price of an item code; nothing when no tbl_param row has that code
 // (a price of 2009 is an ordinary price).

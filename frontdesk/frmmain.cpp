@@ -80,11 +80,46 @@ namespace {
 
 const QString kSystemTip = QStringLiteral("系统提示");
 
-QColor sectionDark(int sex) { return sex == 0 ? QColor(0x0b, 0x6e, 0x1e) : QColor(0xa3, 0x10, 0x2c); }
-QColor sectionLight(int sex) { return sex == 0 ? QColor(0x39, 0xc4, 0x4a) : QColor(0xf0, 0x4a, 0x68); }
+// What differs between the two sections on this window.
+struct SectionLook {
+    // the section's half of the lists
+    const char *panel, *head, *image, *title, *list;
+    QString titleText;
+    QColor titleColour, dark, light, sign;
+    // its entry field
+    QString entryCaption;
+    const char *entryBox, *entryEdit, *inputRadio, *reportRadio, *entryButton;
+    Qt::Key inputKey, reportKey;  // hot keys: focus the field in that mode
+    // its settle field
+    QString settleCaption;
+    const char *settleBox, *settleEdit, *settleButton;
+    Qt::Key settleKey;
+    QColor settleColour;
+};
+
+const SectionLook &look(Section section)
+{
+    static const SectionLook men{
+        "Panel7", "panManHead", "Image2", "Label3", "LVman",
+        QStringLiteral(" 男   部"), QColor(0x00, 0xff, 0x00), QColor(0x0b, 0x6e, 0x1e), QColor(0x39, 0xc4, 0x4a),
+        QColor(0x00, 0xff, 0x00),
+        QStringLiteral(" 男部数据录入"), "GroupBox4", "Edit4", "rbtnminput", "rbtnmup", "Button5",
+        Qt::Key_F2, Qt::Key_F4,
+        QStringLiteral("  男 部 结  算  "), "GroupBox1", "Edit1", "Button3", Qt::Key_F6,
+        QColor(0x00, 0x80, 0x00)};
+    static const SectionLook women{
+        "Panel6", "panWomenHead", "Image1", "Label2", "LVwomen",
+        QStringLiteral(" 女   部"), QColor(0xff, 0x00, 0x00), QColor(0xa3, 0x10, 0x2c), QColor(0xf0, 0x4a, 0x68),
+        QColor(0xff, 0x30, 0x30),
+        QStringLiteral(" 女部数据录入"), "GroupBox3", "Edit3", "rbtnwinput", "rbtnwup", "Button2",
+        Qt::Key_F1, Qt::Key_F3,
+        QStringLiteral("  女 部 结  算  "), "GroupBox2", "Edit2", "Button4", Qt::Key_F5,
+        QColor(0xd0, 0x00, 0x00)};
+    return section == Section::Men ? men : women;
+}
 
 // Plate N as a numbered key tag in the section's colours.
-QPixmap platePicture(int sex, int n)
+QPixmap platePicture(Section section, int n)
 {
     const qreal dpr = qApp->devicePixelRatio();
     QPixmap pm(QSize(48, 48) * dpr);
@@ -94,9 +129,9 @@ QPixmap platePicture(int sex, int n)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF tag(4.5, 3.5, 39, 41);
     QLinearGradient fill(tag.topLeft(), tag.bottomLeft());
-    fill.setColorAt(0, sectionLight(sex));
-    fill.setColorAt(1, sectionDark(sex));
-    p.setPen(QPen(sectionDark(sex).darker(130), 1));
+    fill.setColorAt(0, look(section).light);
+    fill.setColorAt(1, look(section).dark);
+    p.setPen(QPen(look(section).dark.darker(130), 1));
     p.setBrush(fill);
     p.drawRoundedRect(tag, 8, 8);
     // the hole of the tag's ring
@@ -111,18 +146,18 @@ QPixmap platePicture(int sex, int n)
     return pm;
 }
 
-const QList<QIcon> &plateIcons(int sex)
+const QList<QIcon> &plateIcons(Section section)
 {
     static QList<QIcon> lists[2];
-    QList<QIcon> &icons = lists[sex == 0 ? 0 : 1];
+    QList<QIcon> &icons = lists[sexCode(section)];
     if (icons.isEmpty())
         for (int n = 0; n <= 100; ++n)
-            icons << QIcon(platePicture(sex, n));
+            icons << QIcon(platePicture(section, n));
     return icons;
 }
 
 // The section's sign beside its heading.
-QPixmap sectionPicture(int sex)
+QPixmap sectionPicture(Section section)
 {
     const qreal dpr = qApp->devicePixelRatio();
     QPixmap pm(QSize(32, 32) * dpr);
@@ -130,9 +165,9 @@ QPixmap sectionPicture(int sex)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(sex == 0 ? QColor(0x00, 0xff, 0x00) : QColor(0xff, 0x30, 0x30), 2.5));
+    p.setPen(QPen(look(section).sign, 2.5));
     p.setBrush(Qt::NoBrush);
-    if (sex == 0) {  // ♂
+    if (section == Section::Men) {  // ♂
         p.drawEllipse(QPointF(13, 19), 8, 8);
         p.drawLine(QPointF(19, 13), QPointF(27, 5));
         p.drawLine(QPointF(20, 5), QPointF(27, 5));
@@ -153,6 +188,9 @@ QLabel *hintLabel(const QString &text, QWidget *parent)
     l->setAlignment(Qt::AlignCenter);
     return l;
 }
+
+// "F2" for Qt::Key_F2.
+QString keyName(Qt::Key key) { return QKeySequence(key).toString(QKeySequence::PortableText); }
 
 QListWidget *iconList(const char *name, QWidget *parent)
 {
@@ -181,8 +219,8 @@ TFrmMain::TFrmMain(QWidget *parent) : TFrmShell(parent)
     setObjectName(QStringLiteral("FrmMain"));
     setCaption(QStringLiteral("CalderisV1.1"));
     Label4 = labCaption;
-    ImageList1 = plateIcons(0);
-    ImageList2 = plateIcons(1);
+    ImageList1 = plateIcons(Section::Men);
+    ImageList2 = plateIcons(Section::Women);
 
     auto *root = new QVBoxLayout(panClient);
     root->setContentsMargins(0, 0, 0, 0);
@@ -198,8 +236,8 @@ TFrmMain::TFrmMain(QWidget *parent) : TFrmShell(parent)
     Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
-    Panel6 = buildSection(1);
-    Panel7 = buildSection(0);
+    Panel6 = buildSection(Section::Women);
+    Panel7 = buildSection(Section::Men);
     Splitter2->addWidget(Panel6);
     Splitter2->addWidget(Panel7);
     Splitter2->setStretchFactor(0, 1);
@@ -211,11 +249,11 @@ TFrmMain::TFrmMain(QWidget *parent) : TFrmShell(parent)
     auto *band = new QHBoxLayout(Panel4);
     band->setContentsMargins(6, 4, 6, 6);
     band->setSpacing(8);
-    GroupBox3 = buildEntryBox(1);
-    GroupBox2 = buildSettleBox(1);
+    GroupBox3 = buildEntryBox(Section::Women);
+    GroupBox2 = buildSettleBox(Section::Women);
     GroupBox5 = buildQueryBox();
-    GroupBox4 = buildEntryBox(0);
-    GroupBox1 = buildSettleBox(0);
+    GroupBox4 = buildEntryBox(Section::Men);
+    GroupBox1 = buildSettleBox(Section::Men);
     band->addWidget(GroupBox3, 3);
     band->addWidget(GroupBox2, 2);
     band->addWidget(GroupBox5, 2);
@@ -249,10 +287,9 @@ TFrmMain::TFrmMain(QWidget *parent) : TFrmShell(parent)
 
     connect(LVman, &QListWidget::itemSelectionChanged, this, &TFrmMain::LVmanClick);
     connect(LVwomen, &QListWidget::itemSelectionChanged, this, &TFrmMain::LVwomenClick);
-    connect(LVman, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { showListMenu(LVman, pos); });
-    connect(LVwomen, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { showListMenu(LVwomen, pos); });
+    for (QListWidget *list : {LVman, LVwomen})
+        connect(list, &QListWidget::customContextMenuRequested, this,
+                [this, list](const QPoint &pos) { showListMenu(list, pos); });
 
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
         e->installEventFilter(this);
@@ -314,108 +351,102 @@ void TFrmMain::buildNavigation(QWidget *host)
     SpeedButton7->setCursor(Qt::ArrowCursor);
 }
 
-QFrame *TFrmMain::buildSection(int sex)
+TFrmMain::SectionSide TFrmMain::side(Section section)
 {
+    if (section == Section::Men)
+        return {LVman, Edit4, rbtnminput, rbtnmup, Button5, Edit1, Button3, Image2, Label3,
+                PopupMenuMan, LVmanPopup, popupVisitMan, ImageList1};
+    return {LVwomen, Edit3, rbtnwinput, rbtnwup, Button2, Edit2, Button4, Image1, Label2,
+            PopupMenuWomen, LVwomenPopup, popupVisitWomen, ImageList2};
+}
+
+Section TFrmMain::sectionOf(const QListWidget *list) const { return list == LVman ? Section::Men : Section::Women; }
+
+QFrame *TFrmMain::buildSection(Section section)
+{
+    const SectionLook &l = look(section);
+    SectionSide my = side(section);
     auto *panel = new QFrame(Splitter2);
-    panel->setObjectName(sex == 0 ? QStringLiteral("Panel7") : QStringLiteral("Panel6"));
+    panel->setObjectName(QLatin1String(l.panel));
     auto *lay = new QVBoxLayout(panel);
     lay->setContentsMargins(2, 2, 2, 2);
     lay->setSpacing(0);
 
     auto *head = new QFrame(panel);
-    head->setObjectName(sex == 0 ? QStringLiteral("panManHead") : QStringLiteral("panWomenHead"));
+    head->setObjectName(QLatin1String(l.head));
     head->setAutoFillBackground(true);
     QPalette pal = head->palette();
     pal.setColor(QPalette::Window, QColor(0x1e, 0x2a, 0x33));
     head->setPalette(pal);
     auto *headLay = new QHBoxLayout(head);
     headLay->setContentsMargins(8, 2, 8, 2);
-    auto *image = new QLabel(head);
-    image->setPixmap(sectionPicture(sex));
-    auto *title = new QLabel(sex == 0 ? QStringLiteral(" 男   部") : QStringLiteral(" 女   部"), head);
-    QFont f = title->font();
+    my.image = new QLabel(head);
+    my.image->setObjectName(QLatin1String(l.image));
+    my.image->setPixmap(sectionPicture(section));
+    my.title = new QLabel(l.titleText, head);
+    my.title->setObjectName(QLatin1String(l.title));
+    QFont f = my.title->font();
     f.setPixelSize(27);
     f.setBold(true);
-    title->setFont(f);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::WindowText, sex == 0 ? QColor(0x00, 0xff, 0x00) : QColor(0xff, 0x00, 0x00));
-    title->setPalette(tp);
-    headLay->addWidget(image);
-    headLay->addWidget(title);
+    my.title->setFont(f);
+    QPalette tp = my.title->palette();
+    tp.setColor(QPalette::WindowText, l.titleColour);
+    my.title->setPalette(tp);
+    headLay->addWidget(my.image);
+    headLay->addWidget(my.title);
     headLay->addStretch(1);
     lay->addWidget(head);
 
-    QListWidget *list = iconList(sex == 0 ? "LVman" : "LVwomen", panel);
-    lay->addWidget(list, 1);
-    if (sex == 0) {
-        Image2 = image;
-        Image2->setObjectName(QStringLiteral("Image2"));
-        Label3 = title;
-        Label3->setObjectName(QStringLiteral("Label3"));
-        LVman = list;
-    } else {
-        Image1 = image;
-        Image1->setObjectName(QStringLiteral("Image1"));
-        Label2 = title;
-        Label2->setObjectName(QStringLiteral("Label2"));
-        LVwomen = list;
-    }
+    my.list = iconList(l.list, panel);
+    lay->addWidget(my.list, 1);
     return panel;
 }
 
-QGroupBox *TFrmMain::buildEntryBox(int sex)
+QGroupBox *TFrmMain::buildEntryBox(Section section)
 {
-    auto *box = new QGroupBox(sex == 0 ? QStringLiteral(" 男部数据录入") : QStringLiteral(" 女部数据录入"), Panel4);
-    box->setObjectName(sex == 0 ? QStringLiteral("GroupBox4") : QStringLiteral("GroupBox3"));
+    const SectionLook &l = look(section);
+    SectionSide my = side(section);
+    auto *box = new QGroupBox(l.entryCaption, Panel4);
+    box->setObjectName(QLatin1String(l.entryBox));
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
-    auto *edit = new QLineEdit(box);
-    edit->setObjectName(sex == 0 ? QStringLiteral("Edit4") : QStringLiteral("Edit3"));
-    QFont ef = edit->font();
+    my.entry = new QLineEdit(box);
+    my.entry->setObjectName(QLatin1String(l.entryEdit));
+    QFont ef = my.entry->font();
     ef.setPointSizeF(ef.pointSizeF() * 1.4);
     ef.setBold(true);
-    edit->setFont(ef);
-    auto *input = new QRadioButton(QStringLiteral("录入"), box);
-    auto *up = new QRadioButton(QStringLiteral("报账"), box);
-    input->setObjectName(sex == 0 ? QStringLiteral("rbtnminput") : QStringLiteral("rbtnwinput"));
-    up->setObjectName(sex == 0 ? QStringLiteral("rbtnmup") : QStringLiteral("rbtnwup"));
-    input->setChecked(true);
-    input->setFocusPolicy(Qt::NoFocus);
-    up->setFocusPolicy(Qt::NoFocus);
-    auto *button = new QPushButton(QStringLiteral("录  入"), box);
-    button->setObjectName(sex == 0 ? QStringLiteral("Button5") : QStringLiteral("Button2"));
-    button->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(edit, 0, 0, 1, 3);
-    grid->addWidget(input, 1, 0);
-    grid->addWidget(up, 1, 1);
-    grid->addWidget(button, 1, 2, 2, 1);
-    grid->addWidget(hintLabel(sex == 0 ? QStringLiteral("F2") : QStringLiteral("F1"), box), 2, 0);
-    grid->addWidget(hintLabel(sex == 0 ? QStringLiteral("F4") : QStringLiteral("F3"), box), 2, 1);
+    my.entry->setFont(ef);
+    my.input = new QRadioButton(QStringLiteral("录入"), box);
+    my.report = new QRadioButton(QStringLiteral("报账"), box);
+    my.input->setObjectName(QLatin1String(l.inputRadio));
+    my.report->setObjectName(QLatin1String(l.reportRadio));
+    my.input->setChecked(true);
+    my.input->setFocusPolicy(Qt::NoFocus);
+    my.report->setFocusPolicy(Qt::NoFocus);
+    my.submit = new QPushButton(QStringLiteral("录  入"), box);
+    my.submit->setObjectName(QLatin1String(l.entryButton));
+    my.submit->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(my.entry, 0, 0, 1, 3);
+    grid->addWidget(my.input, 1, 0);
+    grid->addWidget(my.report, 1, 1);
+    grid->addWidget(my.submit, 1, 2, 2, 1);
+    grid->addWidget(hintLabel(keyName(l.inputKey), box), 2, 0);
+    grid->addWidget(hintLabel(keyName(l.reportKey), box), 2, 1);
     grid->setColumnStretch(2, 1);
-    if (sex == 0) {
-        Edit4 = edit;
-        rbtnminput = input;
-        rbtnmup = up;
-        Button5 = button;
-        connect(Button5, &QPushButton::clicked, this, &TFrmMain::Button5Click);
-    } else {
-        Edit3 = edit;
-        rbtnwinput = input;
-        rbtnwup = up;
-        Button2 = button;
-        connect(Button2, &QPushButton::clicked, this, &TFrmMain::Button2Click);
-    }
+    connect(my.submit, &QPushButton::clicked, this,
+            section == Section::Men ? &TFrmMain::Button5Click : &TFrmMain::Button2Click);
     return box;
 }
 
-QGroupBox *TFrmMain::buildSettleBox(int sex)
+QGroupBox *TFrmMain::buildSettleBox(Section section)
 {
-    auto *box = new QGroupBox(sex == 0 ? QStringLiteral("  男 部 结  算  ") : QStringLiteral("  女 部 结  算  "),
-                              Panel4);
-    box->setObjectName(sex == 0 ? QStringLiteral("GroupBox1") : QStringLiteral("GroupBox2"));
+    const SectionLook &l = look(section);
+    SectionSide my = side(section);
+    auto *box = new QGroupBox(l.settleCaption, Panel4);
+    box->setObjectName(QLatin1String(l.settleBox));
     QPalette pal = box->palette();
-    pal.setColor(QPalette::WindowText, sex == 0 ? QColor(0x00, 0x80, 0x00) : QColor(0xd0, 0x00, 0x00));
+    pal.setColor(QPalette::WindowText, l.settleColour);
     box->setPalette(pal);
     QFont bf = box->font();
     bf.setBold(true);
@@ -424,28 +455,21 @@ QGroupBox *TFrmMain::buildSettleBox(int sex)
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
     auto *label = new QLabel(QStringLiteral("号码牌"), box);
-    auto *edit = new QLineEdit(box);
-    edit->setObjectName(sex == 0 ? QStringLiteral("Edit1") : QStringLiteral("Edit2"));
-    edit->setMaxLength(3);
-    QFont ef = edit->font();
+    my.settle = new QLineEdit(box);
+    my.settle->setObjectName(QLatin1String(l.settleEdit));
+    my.settle->setMaxLength(3);
+    QFont ef = my.settle->font();
     ef.setPointSizeF(ef.pointSizeF() * 1.4);
-    edit->setFont(ef);
-    edit->setMinimumWidth(QFontMetrics(ef).horizontalAdvance(QStringLiteral("0000")) + 12);
-    auto *button = new QPushButton(QStringLiteral("结  算"), box);
-    button->setObjectName(sex == 0 ? QStringLiteral("Button3") : QStringLiteral("Button4"));
-    button->setFocusPolicy(Qt::NoFocus);
+    my.settle->setFont(ef);
+    my.settle->setMinimumWidth(QFontMetrics(ef).horizontalAdvance(QStringLiteral("0000")) + 12);
+    my.settleButton = new QPushButton(QStringLiteral("结  算"), box);
+    my.settleButton->setObjectName(QLatin1String(l.settleButton));
+    my.settleButton->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(label, 0, 0);
-    grid->addWidget(edit, 0, 1);
-    grid->addWidget(button, 1, 0, 1, 2);
-    grid->addWidget(hintLabel(sex == 0 ? QStringLiteral("F6") : QStringLiteral("F5"), box), 2, 0, 1, 2);
+    grid->addWidget(my.settle, 0, 1);
+    grid->addWidget(my.settleButton, 1, 0, 1, 2);
+    grid->addWidget(hintLabel(keyName(l.settleKey), box), 2, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    if (sex == 0) {
-        Edit1 = edit;
-        Button3 = button;
-    } else {
-        Edit2 = edit;
-        Button4 = button;
-    }
     return box;
 }
 
@@ -486,13 +510,15 @@ TFrmMain::Visit TFrmMain::selectedVisit(const QListWidget *list)
     return sel.isEmpty() ? Visit() : visitOf(sel.first());
 }
 
-void TFrmMain::LoadMenList() { loadList(LVman, 0); }
-void TFrmMain::LoadWomenList() { loadList(LVwomen, 1); }
+void TFrmMain::LoadMenList() { loadList(Section::Men); }
+void TFrmMain::LoadWomenList() { loadList(Section::Women); }
 
-void TFrmMain::loadList(QListWidget *list, int sex)
+void TFrmMain::loadList(Section section)
 {
+    SectionSide my = side(section);
+    QListWidget *list = my.list;
     QList<QStringList> rows;
-    for (const OpenVisit &v : OpenVisits(sex))
+    for (const OpenVisit &v : OpenVisits(section))
         rows << QStringList{fmt::general(v.total), QString::number(v.id), v.plate};
     // Unchanged visits leave the list alone: selection, scrolling and an
     // open tooltip survive the tick.
@@ -505,7 +531,7 @@ void TFrmMain::loadList(QListWidget *list, int sex)
     }
     const QString keep = selectedVisit(list).id;
     const int scroll = list->verticalScrollBar()->value();
-    const QList<QIcon> &pictures = sex == 0 ? ImageList1 : ImageList2;
+    const QList<QIcon> &pictures = my.pictures;
 
     list->setUpdatesEnabled(false);
     const QSignalBlocker quiet(list);
@@ -529,10 +555,7 @@ void TFrmMain::loadList(QListWidget *list, int sex)
     list->verticalScrollBar()->setValue(scroll);
     list->setUpdatesEnabled(true);
     // The menu follows the selection, which may have gone with its visit.
-    if (list == LVman)
-        LVmanClick();
-    else
-        LVwomenClick();
+    menuFollowsSelection(section);
 }
 
 void TFrmMain::refresh()
@@ -555,34 +578,41 @@ void TFrmMain::Timer1Timer()
     m_tickBusy = false;
 }
 
-void TFrmMain::LVmanClick() { LVmanPopup = LVman->selectedItems().isEmpty() ? nullptr : PopupMenuMan; }
-void TFrmMain::LVwomenClick() { LVwomenPopup = LVwomen->selectedItems().isEmpty() ? nullptr : PopupMenuWomen; }
+void TFrmMain::menuFollowsSelection(Section section)
+{
+    SectionSide my = side(section);
+    my.popup = my.list->selectedItems().isEmpty() ? nullptr : my.menu;
+}
+
+void TFrmMain::LVmanClick() { menuFollowsSelection(Section::Men); }
+void TFrmMain::LVwomenClick() { menuFollowsSelection(Section::Women); }
 
 void TFrmMain::showListMenu(QListWidget *list, const QPoint &pos)
 {
-    QMenu *menu = list == LVman ? LVmanPopup : LVwomenPopup;
-    if (!menu)
+    SectionSide my = side(sectionOf(list));
+    if (!my.popup)
         return;
-    (list == LVman ? popupVisitMan : popupVisitWomen) = selectedVisit(list);
-    menu->popup(list->viewport()->mapToGlobal(pos));
+    my.popupVisit = selectedVisit(list);
+    my.popup->popup(list->viewport()->mapToGlobal(pos));
 }
 
 // ---------------------------------------------------------------------------
 // Entry
 
-void TFrmMain::SubmitEntry(int sex)
+void TFrmMain::SubmitEntry(Section section)
 {
-    QLineEdit *edit = sex == 0 ? Edit4 : Edit3;
+    SectionSide my = side(section);
+    QLineEdit *edit = my.entry;
     const QString text = edit->text();
     if (text.isEmpty())
         return;
     bool failed = false;
     try {
         EntryResult r = EntryResult::Done;
-        if ((sex == 0 ? rbtnminput : rbtnwinput)->isChecked())
-            r = EnterItems(sex, text);
-        else if ((sex == 0 ? rbtnmup : rbtnwup)->isChecked())
-            r = ReportService(sex, text);
+        if (my.input->isChecked())
+            r = EnterItems(section, text);
+        else if (my.report->isChecked())
+            r = ReportService(section, text);
         switch (r) {
         case EntryResult::Done:
             break;
@@ -590,7 +620,7 @@ void TFrmMain::SubmitEntry(int sex)
             Msg::box(QStringLiteral("请进行对应的参数设置！"), kSystemTip, Msg::Warning);
             break;
         case EntryResult::BadReport:
-            if (sex == 1) {
+            if (section == Section::Women) {
                 Msg::box(QStringLiteral("非法报账！"), kSystemTip, Msg::Stop);
                 break;
             }
@@ -600,12 +630,8 @@ void TFrmMain::SubmitEntry(int sex)
             failed = true;
             break;
         }
-        if (!failed) {
-            if (sex == 0)
-                LoadMenList();
-            else
-                LoadWomenList();
-        }
+        if (!failed)
+            reloadSection(section);
     } catch (const DbError &) {
         failed = true;
     }
@@ -615,19 +641,19 @@ void TFrmMain::SubmitEntry(int sex)
     edit->setFocus();
 }
 
-void TFrmMain::Button2Click() { SubmitEntry(1); }
-void TFrmMain::Button5Click() { SubmitEntry(0); }
+void TFrmMain::Button2Click() { SubmitEntry(Section::Women); }
+void TFrmMain::Button5Click() { SubmitEntry(Section::Men); }
 
 void TFrmMain::Edit3KeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        SubmitEntry(1);
+        SubmitEntry(Section::Women);
 }
 
 void TFrmMain::Edit4KeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        SubmitEntry(0);
+        SubmitEntry(Section::Men);
 }
 
 bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
@@ -650,8 +676,9 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
                 if (watched == e)
                     e->clear();
     }
-    if (event->type() == QEvent::ToolTip && (watched == LVman->viewport() || watched == LVwomen->viewport()))
-        return showVisitTooltip(watched == LVman->viewport() ? LVman : LVwomen, static_cast<QHelpEvent *>(event));
+    for (QListWidget *list : {LVman, LVwomen})
+        if (event->type() == QEvent::ToolTip && watched == list->viewport())
+            return showVisitTooltip(list, static_cast<QHelpEvent *>(event));
     return TFrmShell::eventFilter(watched, event);
 }
 
@@ -660,29 +687,20 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmMain::HookKey(int key)
 {
+    for (Section section : AllSections) {
+        const SectionLook &l = look(section);
+        SectionSide my = side(section);
+        if (key == l.inputKey || key == l.reportKey) {
+            (key == l.inputKey ? my.input : my.report)->setChecked(true);
+            my.entry->setFocus();
+            return;
+        }
+        if (key == l.settleKey) {
+            my.settle->setFocus();
+            return;
+        }
+    }
     switch (key) {
-    case Qt::Key_F1:
-        rbtnwinput->setChecked(true);
-        Edit3->setFocus();
-        break;
-    case Qt::Key_F2:
-        rbtnminput->setChecked(true);
-        Edit4->setFocus();
-        break;
-    case Qt::Key_F3:
-        rbtnwup->setChecked(true);
-        Edit3->setFocus();
-        break;
-    case Qt::Key_F4:
-        rbtnmup->setChecked(true);
-        Edit4->setFocus();
-        break;
-    case Qt::Key_F5:
-        Edit2->setFocus();
-        break;
-    case Qt::Key_F6:
-        Edit1->setFocus();
-        break;
     case Qt::Key_F8:
         Button6Click();
         break;

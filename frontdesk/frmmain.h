@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/section.h"
 #include "ui/frmshell.h"
 
 class QAction;
@@ -76,10 +77,10 @@ public:
     QList<QIcon> ImageList2;
 
     // Entry ---------------------------------------------------------------
-    // Submits the section's entry field (0 men Edit4, 1 women Edit3) in the
+    // Submits the section's entry field (men Edit4, women Edit3) in the
     // mode of its checked radio button; reloads the list, empties and
     // focuses the field; shows the entry's messages.
-    void SubmitEntry(int sex);
+    void SubmitEntry(Section section);
 
     // The query password (first row of tbl_qx, "531864" when it is empty).
     QString ReadQueryPassword();
@@ -93,11 +94,32 @@ public:
     TFrmInfro *FrmInfro = nullptr;
     TFrmSearchCard *FrmSearchCard = nullptr;
 
-    // Settle trigger of a section (0 men Edit1, 1 women Edit2): hands the
+    // Settle trigger of a section (men Edit1, women Edit2): hands the
     // plate's open visit to the settlement dialog.
-    void Settle(int sex);
+    void Settle(Section section);
     // The bill tooltip of an icon, as shown.
-    QString InfoTip(int sex, const Visit &visit) const;
+    QString InfoTip(Section section, const Visit &visit) const;
+
+    // The controls and state of one section, by reference to the members
+    // above that carry their designer names.
+    struct SectionSide {
+        QListWidget *&list;
+        QLineEdit *&entry;
+        QRadioButton *&input;
+        QRadioButton *&report;
+        QPushButton *&submit;
+        QLineEdit *&settle;
+        QPushButton *&settleButton;
+        QLabel *&image;
+        QLabel *&title;
+        QMenu *&menu;
+        QMenu *&popup;
+        Visit &popupVisit;
+        QList<QIcon> &pictures;
+    };
+    SectionSide side(Section section);
+    // The section of one of the two lists.
+    Section sectionOf(const QListWidget *list) const;
 
     // Hot keys: what a key press does anywhere in the program (F1..F10).
     void HookKey(int key);
@@ -206,19 +228,20 @@ protected:
 
 private:
     void buildNavigation(QWidget *host);
-    QFrame *buildSection(int sex);
-    QGroupBox *buildEntryBox(int sex);
-    QGroupBox *buildSettleBox(int sex);
+    QFrame *buildSection(Section section);
+    QGroupBox *buildEntryBox(Section section);
+    QGroupBox *buildSettleBox(Section section);
     QGroupBox *buildQueryBox();
-    void loadList(QListWidget *list, int sex);
+    void loadList(Section section);
+    void menuFollowsSelection(Section section);
     void showListMenu(QListWidget *list, const QPoint &pos);
     void wireBillActions();
     bool showVisitTooltip(QListWidget *list, QHelpEvent *event);
-    void reloadSection(int sex);
-    void putOnAccount(int sex);
-    void merge(int sex);
-    void changePlate(int sex);
-    void showBillDetail(int sex);
+    void reloadSection(Section section);
+    void putOnAccount(Section section);
+    void merge(Section section);
+    void changePlate(Section section);
+    void showBillDetail(Section section);
 
     HotKeyHook *m_hook = nullptr;
     bool m_tickBusy = false;

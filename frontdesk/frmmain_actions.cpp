@@ -60,20 +60,14 @@ void TFrmMain::createResidentWindows()
         FrmSearchCard = new TFrmSearchCard(this);
 }
 
-void TFrmMain::reloadSection(int sex)
-{
-    if (sex == 0)
-        LoadMenList();
-    else
-        LoadWomenList();
-}
+void TFrmMain::reloadSection(Section section) { loadList(section); }
 
 // ---------------------------------------------------------------------------
 // Settle triggers
 
-void TFrmMain::Settle(int sex)
+void TFrmMain::Settle(Section section)
 {
-    QLineEdit *field = sex == 0 ? Edit1 : Edit2;
+    QLineEdit *field = side(section).settle;
     const auto done = [field] {
         field->clear();
         field->setFocus();
@@ -95,10 +89,10 @@ void TFrmMain::Settle(int sex)
     try {
         // Plates are stored as the decimal text of their value: "012" is 12.
         const QString plate = ParsePlate(field->text().trimmed()).value_or(field->text().trimmed());
-        FillSettlement(*FrmdoGoWomen, sex, plate);
+        FillSettlement(*FrmdoGoWomen, section, plate);
         FrmdoGoWomen->exec();
         done();
-        reloadSection(sex);
+        reloadSection(section);
     } catch (const DbError &) {
         Msg::box(SettleFailedText(), SettleFailedTitle(), Msg::Stop);
         done();
@@ -108,24 +102,24 @@ void TFrmMain::Settle(int sex)
 void TFrmMain::Edit1KeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        Settle(0);
+        Settle(Section::Men);
 }
 
 void TFrmMain::Edit2KeyDown(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        Settle(1);
+        Settle(Section::Women);
 }
 
-void TFrmMain::Button3Click() { Settle(0); }
-void TFrmMain::Button4Click() { Settle(1); }
+void TFrmMain::Button3Click() { Settle(Section::Men); }
+void TFrmMain::Button4Click() { Settle(Section::Women); }
 
 // ---------------------------------------------------------------------------
 // Icons
 
-QString TFrmMain::InfoTip(int sex, const Visit &visit) const
+QString TFrmMain::InfoTip(Section section, const Visit &visit) const
 {
-    return DisplayTooltip(VisitTooltip(sex, ItemPlate(visit.plate), visit.id.toLongLong()));
+    return DisplayTooltip(VisitTooltip(section, ItemPlate(visit.plate), visit.id.toLongLong()));
 }
 
 bool TFrmMain::showVisitTooltip(QListWidget *list, QHelpEvent *event)
@@ -136,67 +130,67 @@ bool TFrmMain::showVisitTooltip(QListWidget *list, QHelpEvent *event)
         event->ignore();
         return true;
     }
-    QToolTip::showText(event->globalPos(), InfoTip(list == LVman ? 0 : 1, visitOf(item)), list->viewport(),
+    QToolTip::showText(event->globalPos(), InfoTip(sectionOf(list), visitOf(item)), list->viewport(),
                        list->visualItemRect(item));
     return true;
 }
 
-void TFrmMain::showBillDetail(int sex)
+void TFrmMain::showBillDetail(Section section)
 {
-    const Visit v = selectedVisit(sex == 0 ? LVman : LVwomen);
+    const Visit v = selectedVisit(side(section).list);
     if (!v.isValid())
         return;
     createResidentWindows();
-    FillBillDetail(*FrmInfro, sex, v.plate);
+    FillBillDetail(*FrmInfro, section, v.plate);
     FrmInfro->exec();
 }
 
-void TFrmMain::LVmanDblClick() { showBillDetail(0); }
-void TFrmMain::LVwomenDblClick() { showBillDetail(1); }
+void TFrmMain::LVmanDblClick() { showBillDetail(Section::Men); }
+void TFrmMain::LVwomenDblClick() { showBillDetail(Section::Women); }
 
 // The menu actions act on the visit selected when the menu opened; invoked
 // otherwise (a test, a key), on the list's selection.
 namespace {
-TFrmMain::Visit menuVisit(const TFrmMain::Visit &remembered, const QListWidget *list)
+TFrmMain::Visit menuVisit(const TFrmMain::SectionSide &side)
 {
-    return remembered.isValid() ? remembered : TFrmMain::selectedVisit(list);
+    return side.popupVisit.isValid() ? side.popupVisit : TFrmMain::selectedVisit(side.list);
 }
 }  // namespace
 
-void TFrmMain::putOnAccount(int sex)
+void TFrmMain::putOnAccount(Section section)
 {
-    const Visit v = menuVisit(sex == 0 ? popupVisitMan : popupVisitWomen, sex == 0 ? LVman : LVwomen);
-    if (v.isValid() && PutOnAccountAction(sex, ItemPlate(v.plate)))
-        reloadSection(sex);
+    const Visit v = menuVisit(side(section));
+    if (v.isValid() && PutOnAccountAction(section, ItemPlate(v.plate)))
+        reloadSection(section);
 }
 
-void TFrmMain::merge(int sex)
+void TFrmMain::merge(Section section)
 {
-    const Visit v = menuVisit(sex == 0 ? popupVisitMan : popupVisitWomen, sex == 0 ? LVman : LVwomen);
+    const Visit v = menuVisit(side(section));
     if (!v.isValid())
         return;
     createResidentWindows();
-    FillMerge(*FrmSum, sex, ItemPlate(v.plate));
+    FillMerge(*FrmSum, section, ItemPlate(v.plate));
     FrmSum->exec();
 }
 
-void TFrmMain::changePlate(int sex)
+void TFrmMain::changePlate(Section section)
 {
-    const Visit v = menuVisit(sex == 0 ? popupVisitMan : popupVisitWomen, sex == 0 ? LVman : LVwomen);
+    const Visit v = menuVisit(side(section));
     if (!v.isValid())
         return;
     TFrmEditLibDate dlg(this);
-    FillPlateChange(dlg, sex, v.id, v.plate, v.caption);
+    FillPlateChange(dlg, {section, v.plate, v.id.toLongLong()}, v.caption);
     connect(&dlg, &TFrmEditLibDate::reloadList, this, &TFrmMain::reloadSection);
     dlg.exec();
 }
 
-void TFrmMain::N1Click() { putOnAccount(1); }
-void TFrmMain::N3Click() { putOnAccount(0); }
-void TFrmMain::N2Click() { merge(1); }
-void TFrmMain::N4Click() { merge(0); }
-void TFrmMain::N5Click() { changePlate(1); }
-void TFrmMain::N6Click() { changePlate(0); }
+void TFrmMain::N1Click() { putOnAccount(Section::Women); }
+void TFrmMain::N3Click() { putOnAccount(Section::Men); }
+void TFrmMain::N2Click() { merge(Section::Women); }
+void TFrmMain::N4Click() { merge(Section::Men); }
+void TFrmMain::N5Click() { changePlate(Section::Women); }
+void TFrmMain::N6Click() { changePlate(Section::Men); }
 
 // ---------------------------------------------------------------------------
 // Navigation bar and the account query: a fresh window each time, modal.

@@ -17,10 +17,10 @@ QVariant plateValue(const QString &plate)
 
 }  // namespace
 
-QString VisitTooltip(int sex, const QString &plate, qint64 visitId)
+QString VisitTooltip(Section section, const QString &plate, qint64 visitId)
 {
-    const bool women = sex != 0;
-    QString t = QString(CR) + CR + (women ? QStringLiteral("::: 女部  ") : QStringLiteral("::: 男部  ")) + plate +
+    const bool women = section == Section::Women;
+    QString t = QString(CR) + CR + QStringLiteral("::: ") + sectionName(section) + QStringLiteral("  ") + plate +
                 QStringLiteral(" 号 ：") + CR + CR;
 
     Query own(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail a left join tbl_js b on a.jsno=b.jsno "
@@ -58,7 +58,7 @@ QString VisitTooltip(int sex, const QString &plate, qint64 visitId)
             t += QString(CR) + CR;
     }
 
-    t += QStringLiteral(" 总 计 ￥") + fmt::money(OpenVisitTotal(plate, sex)) + QStringLiteral("元") + CR;
+    t += QStringLiteral(" 总 计 ￥") + fmt::money(OpenVisitTotal(plate, section)) + QStringLiteral("元") + CR;
     return t;
 }
 
@@ -69,21 +69,14 @@ QString DisplayTooltip(const QString &tooltip)
     return t;
 }
 
-bool PutOnAccount(int sex, const QString &plate)
+bool PutOnAccount(Section section, const QString &plate)
 {
     Transaction tx;
-    QString id;
-    {
-        Query q(sex == 0 ? QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=0 and libflag=0")
-                         : QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=1 and libflag=0"));
-        q.bind(QStringLiteral(":p1"), plate);
-        if (!q.first())
-            return false;
-        id = q.text(QStringLiteral("ID"));
-    }
-    Query lib(sex == 0 ? QStringLiteral("Update tbl_lib set libflag=8 where cardno=:p1 and sex=0 and libflag=0")
-                       : QStringLiteral("Update tbl_lib set libflag=8 where cardno=:p1 and sex=1 and libflag=0"));
-    lib.bind(QStringLiteral(":p1"), plate).exec();
+    const qint64 id = OpenVisitId(section, plate);
+    if (id == 0)
+        return false;
+    Query lib(QStringLiteral("Update tbl_lib set libflag=8 where cardno=:p1 and sex=:p2 and libflag=0"));
+    lib.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), section).exec();
     Query js(QStringLiteral("Update tbl_lib_js set flag=8 where keyid=:p1"));
     js.bind(QStringLiteral(":p1"), id).exec();
     Query detail(QStringLiteral("Update tbl_detail set flag=8 where keyid=:p1"));

@@ -3,7 +3,9 @@
 
 #include <QString>
 
+#include "data/section.h"
+
 // The whole 挂账 action of a list's popup menu: asks, puts the visit on
 // account and tells so. Returns true when the section's list must be
 // reloaded.
-bool PutOnAccountAction(int sex, const QString &plate);
+bool PutOnAccountAction(Section section, const QString &plate);

@@ -2,28 +2,45 @@
 
 #include "data/query.h"
 
-Money OpenVisitTotal(const QString &plate, int sex)
+namespace {
+
+OpenVisit openVisitOf(const Query &q)
 {
-    Query q(sex == 0 ? QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=0  and libflag=0")
-                     : QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=1 and libflag=0"));
-    q.bind(QStringLiteral(":p1"), plate);
-    return q.first() ? q.money(QStringLiteral("libmoney")) : Money();
+    return {q.integer(QStringLiteral("ID")), q.text(QStringLiteral("CardNo")), q.money(QStringLiteral("libmoney"))};
 }
 
-qint64 OpenVisitId(int sex, const QString &plate)
+}  // namespace
+
+std::optional<OpenVisit> FindOpenVisit(Section section, const QString &plate)
 {
-    Query q(QStringLiteral("Select * from tbl_lib where cardno=:p1 and libflag=0 and sex=:p2"));
-    q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), sex);
-    return q.first() ? q.integer(QStringLiteral("ID")) : 0;
+    Query q(QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=:p2 and libflag=0"));
+    q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), section);
+    if (!q.first())
+        return std::nullopt;
+    return openVisitOf(q);
 }
 
-QList<OpenVisit> OpenVisits(int sex)
+Money OpenVisitTotal(const QString &plate, Section section)
+{
+    const auto v = FindOpenVisit(section, plate);
+    return v ? v->total : Money();
+}
+
+qint64 OpenVisitId(Section section, const QString &plate)
+{
+    const auto v = FindOpenVisit(section, plate);
+    return v ? v->id : 0;
+}
+
+VisitRef OpenVisitRef(Section section, const QString &plate) { return {section, plate, OpenVisitId(section, plate)}; }
+
+QList<OpenVisit> OpenVisits(Section section)
 {
     Query q(QStringLiteral("Select * from tbl_lib where sex=:p1 and libflag=0 order by libtime"));
-    q.bind(QStringLiteral(":p1"), sex);
+    q.bind(QStringLiteral(":p1"), section);
     QList<OpenVisit> out;
     while (q.next())
-        out.append({q.integer(QStringLiteral("ID")), q.text(QStringLiteral("CardNo")), q.money(QStringLiteral("libmoney"))});
+        out.append(openVisitOf(q));
     return out;
 }
 

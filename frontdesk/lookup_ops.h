@@ -1,15 +1,12 @@
 #pragma once
-// The two lookups of a plate's open visit in a section (0 men, 1 women).
+// The open visits of a section: the one lookup of a plate's open visit, the
+// two forms the windows use, and the visits the occupancy lists show.
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "data/money.h"
-
-// The open visit's running total; 0 when the plate has no open visit in
-// that section (so no view shows a made-up amount).
-Money OpenVisitTotal(const QString &plate, int sex);
-// The open visit's key; 0 when the plate has no open visit in that section.
-qint64 OpenVisitId(int sex, const QString &plate);
+#include "data/section.h"
 
 // An open visit as the occupancy lists show it.
 struct OpenVisit {
@@ -17,8 +14,21 @@ struct OpenVisit {
     QString plate;  // cardno as stored
     Money total;    // libmoney
 };
+
+// The open visit of PLATE in the section, if there is one.
+std::optional<OpenVisit> FindOpenVisit(Section section, const QString &plate);
+
+// The open visit's running total; 0 when the plate has no open visit in
+// that section (so no view shows a made-up amount).
+Money OpenVisitTotal(const QString &plate, Section section);
+// The open visit's key; 0 when the plate has no open visit in that section.
+qint64 OpenVisitId(Section section, const QString &plate);
+// The plate's open visit in the section as the dialogs take it; its key is
+// 0 when there is none.
+VisitRef OpenVisitRef(Section section, const QString &plate);
+
 // The open visits of a section, in the order they were opened.
-QList<OpenVisit> OpenVisits(int sex);
+QList<OpenVisit> OpenVisits(Section section);
 
 // The query password that guards the system initialisation: the first row
 // of tbl_qx, or "531864" when the table is empty.

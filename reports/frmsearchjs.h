@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include "reports/techstats_ops.h"
+#include "data/section.h"
 #include "ui/frmshell.h"
 
 class TFrmSearchJS : public TFrmMidShell {
@@ -47,8 +48,8 @@ public:
     void QueryTechnicianDays(int percentage, const QString &jsno, const QDateTime &start, const QDateTime &end);
 
 signals:
-    // A plate change asks the main window to reload section SEX's list.
-    void reloadList(int sex);
+    // A plate change asks the main window to reload a section's list.
+    void reloadList(Section section);
 
 protected:
     void showEvent(QShowEvent *event) override;

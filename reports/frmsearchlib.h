@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "reports/consumption_ops.h"
+#include "data/section.h"
 #include "ui/frmshell.h"
 
 class TFrmSearchLib : public TFrmMidShell {
@@ -43,8 +44,8 @@ public:
     void QueryCustomerCounts(const QDateTime &start, const QDateTime &end);
 
 signals:
-    // A plate change asks the main window to reload section SEX's list.
-    void reloadList(int sex);
+    // A plate change asks the main window to reload a section's list.
+    void reloadList(Section section);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -15,7 +15,7 @@ std::unique_ptr<TFrmEditLibDate> PlateChangeFor(QWidget *parent, qint64 visitId)
         return nullptr;
     }
     auto dlg = std::make_unique<TFrmEditLibDate>(parent);
-    FillPlateChange(*dlg, v.sex, QString::number(visitId), v.plate,
+    FillPlateChange(*dlg, {sectionOfCode(v.sex).value_or(Section::Men), v.plate, visitId},
                     QStringLiteral("￥") + fmt::general(v.money) + QStringLiteral(" 元"));
     return dlg;
 }

@@ -49,7 +49,7 @@ private:
     }
     void open(int sex = 1, const QString &plate = QStringLiteral("12"))
     {
-        FillBillDetail(*m_dlg, sex, plate);
+        FillBillDetail(*m_dlg, Section(sex), plate);
         m_dlg->show();
     }
     QTreeWidgetItem *rowOf(const QString &item)
@@ -105,12 +105,11 @@ void TestBillDetail::showsTheVisitOfItsSection()
     open(1);
     QVERIFY(!m_dlg->Image1->isHidden());
     QVERIFY(m_dlg->Image2->isHidden());
-    QCOMPARE(m_dlg->section(), 1);
+    QCOMPARE(m_dlg->visit, (VisitRef{Section::Women, QStringLiteral("12"), m_visit}));
     QVERIFY(m_dlg->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(m_dlg->palette().color(QPalette::Window), QColor(192, 220, 192));
     QCOMPARE(m_dlg->Label3->text(), QStringLiteral("12 号 "));
     QCOMPARE(m_dlg->Label5->text(), QStringLiteral(" 总 计 ￥106.00元\r"));
-    QCOMPARE(m_dlg->Edit3->text(), QString::number(m_visit));
     QCOMPARE(m_dlg->ListView1->topLevelItemCount(), 5);
     QVERIFY(!m_dlg->ListView1->isColumnHidden(0));
     QCOMPARE(m_dlg->ListView1->columnWidth(0), 80);
@@ -124,7 +123,7 @@ void TestBillDetail::showsTheVisitOfItsSection()
     open(0);
     QVERIFY(m_dlg->Image1->isHidden());
     QVERIFY(!m_dlg->Image2->isHidden());
-    QCOMPARE(m_dlg->section(), 0);
+    QCOMPARE(m_dlg->visit.section, Section::Men);
     QCOMPARE(m_dlg->Label5->text(), QStringLiteral(" 总 计 ￥77.00元\r"));
     QCOMPARE(m_dlg->ListView1->topLevelItemCount(), 0);
 }

@@ -53,7 +53,7 @@ private:
     // The settle trigger for men's plate 12, the card typed into 贵宾卡.
     void openWithCard()
     {
-        FillSettlement(*m_dlg, 0, QStringLiteral("12"));
+        FillSettlement(*m_dlg, Section::Men, QStringLiteral("12"));
         m_dlg->show();
         m_dlg->Edit4->clear();
         QTest::keyClicks(m_dlg->Edit4, kCard);
@@ -106,17 +106,17 @@ void TestExactMoney::cardBalanceAfterSettlements()
     fx::card(kCard, topUp);
     for (const QString &bill : bills) {
         for (const QString &entry : bill.split(u';'))
-            QCOMPARE(EnterItems(0, entry), EntryResult::Done);
+            QCOMPARE(EnterItems(Section::Men, entry), EntryResult::Done);
         openWithCard();
         m_ans->clear();
         m_ans->answers = {Msg::Yes};
         QTest::mouseClick(m_dlg->BitBtn1, Qt::LeftButton);
         QCOMPARE(m_ans->boxes().size(), 2);
         QCOMPARE(m_ans->boxes().last().text, QStringLiteral("结账成功!"));
-        QCOMPARE(OpenVisitId(0, QStringLiteral("12")), 0);
+        QCOMPARE(OpenVisitId(Section::Men, QStringLiteral("12")), 0);
     }
     // The next guest of plate 12 pays with the same card.
-    QCOMPARE(EnterItems(0, QStringLiteral("12")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("12")), EntryResult::Done);
     openWithCard();
     QVERIFY(m_dlg->Label8->isVisible());
     QCOMPARE(m_dlg->Label8->text(), label);
@@ -128,7 +128,7 @@ void TestExactMoney::storedArtefactShowsOnTheFen()
 {
     // A file written before amounts were kept on the fen.
     fx::card(kCard, 0.0999999999999996);
-    QCOMPARE(EnterItems(0, QStringLiteral("12")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("12")), EntryResult::Done);
     openWithCard();
     QCOMPARE(m_dlg->Label8->text(), QStringLiteral("余额：￥0.1"));
     QCOMPARE(*CardBalance(kCard), Money::fromFen(10));

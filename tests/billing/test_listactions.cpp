@@ -90,7 +90,7 @@ void TestListActions::tooltipWithoutMergedLines()
     fx::line(m_visit, QStringLiteral("12"), QStringLiteral("旧"), 1, QString(), QStringLiteral("2024-05-01 09:00:00"), 1);
     const qint64 other = fx::visit(QStringLiteral("12"), 1 - sex, 9);
     fx::line(other, QStringLiteral("12"), QStringLiteral("别的"), 9);
-    QCOMPARE(VisitTooltip(sex, QStringLiteral("12"), m_visit), expected);
+    QCOMPARE(VisitTooltip(Section(sex), QStringLiteral("12"), m_visit), expected);
 }
 
 void TestListActions::tooltipWithMergedLines_data()
@@ -130,7 +130,7 @@ void TestListActions::tooltipWithMergedLines()
                              QStringLiteral("【消费项】 ： 浴资    【金 额】：   ￥5.00   【技 师】：     【时 间】：2024-05-01 10:00:00") +
                              CR + CR + QStringLiteral("【 合 帐 部 分 】") + CR + CR + merged +
                              QStringLiteral(" 总 计 ￥25.50元") + CR;
-    QCOMPARE(VisitTooltip(sex, QStringLiteral("12"), m_visit), expected);
+    QCOMPARE(VisitTooltip(Section(sex), QStringLiteral("12"), m_visit), expected);
 }
 
 void TestListActions::tooltipKeepsMergedLinesOfAVisitWithoutOwnLines()
@@ -138,11 +138,11 @@ void TestListActions::tooltipKeepsMergedLinesOfAVisitWithoutOwnLines()
     m_visit = fx::visit(QStringLiteral("12"), 0, 18);
     const qint64 five = fx::visit(QStringLiteral("5"), 0, 18, 1);
     fx::merged(m_visit, five, QStringLiteral("5"), QStringLiteral("果盘"), 18);
-    const QString tip = VisitTooltip(0, QStringLiteral("12"), m_visit);
+    const QString tip = VisitTooltip(Section::Men, QStringLiteral("12"), m_visit);
     QVERIFY(tip.contains(QStringLiteral("【 合 帐 部 分 】") + CR + CR + QStringLiteral(" 【号码牌】： 5")));
     QVERIFY(!tip.contains(QStringLiteral("无合帐信息")));
     // A plate without an open visit shows a total of 0.
-    QVERIFY(VisitTooltip(1, QStringLiteral("44"), 0).endsWith(QStringLiteral(" 无合帐信息！") + CR + CR +
+    QVERIFY(VisitTooltip(Section::Women, QStringLiteral("44"), 0).endsWith(QStringLiteral(" 无合帐信息！") + CR + CR +
                                                               QStringLiteral(" 总 计 ￥0.00元") + CR));
 }
 
@@ -159,7 +159,7 @@ void TestListActions::putOnAccount()
     const qint64 men = fx::visit(QStringLiteral("12"), 0, 5);
     fx::line(men, QStringLiteral("12"), QStringLiteral("浴资"), 5);
 
-    QVERIFY(PutOnAccountAction(1, QStringLiteral("12")));
+    QVERIFY(PutOnAccountAction(Section::Women, QStringLiteral("12")));
     const QList<Msg::Record> boxes = m_ans->boxes();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.at(0).text, QStringLiteral("确定要对女宾【  12 】 号挂账吗？"));
@@ -174,15 +174,15 @@ void TestListActions::putOnAccount()
     QCOMPARE(TestDb::count("tbl_detail", "flag=0"), 1);
 
     m_ans->clear();
-    QVERIFY(PutOnAccountAction(0, QStringLiteral("12")));
+    QVERIFY(PutOnAccountAction(Section::Men, QStringLiteral("12")));
     QCOMPARE(m_ans->boxes().at(0).text, QStringLiteral("确定要对男宾【  12 】 号挂账吗？"));
     QCOMPARE(m_ans->boxes().at(1).text, QStringLiteral("对男宾【12】 号挂账成功！"));
     QCOMPARE(fx::field("tbl_lib", "libflag", men).toInt(), 8);
 
     // Nothing left to put on account: no success is reported.
     m_ans->clear();
-    QVERIFY(!PutOnAccount(0, QStringLiteral("12")));
-    PutOnAccountAction(0, QStringLiteral("12"));
+    QVERIFY(!PutOnAccount(Section::Men, QStringLiteral("12")));
+    PutOnAccountAction(Section::Men, QStringLiteral("12"));
     QCOMPARE(m_ans->boxes().size(), 1);
 }
 
@@ -190,7 +190,7 @@ void TestListActions::putOnAccountAnsweredNo()
 {
     m_visit = fx::visit(QStringLiteral("12"), 0, 5);
     m_ans->answers = {Msg::No};
-    QVERIFY(!PutOnAccountAction(0, QStringLiteral("12")));
+    QVERIFY(!PutOnAccountAction(Section::Men, QStringLiteral("12")));
     QCOMPARE(fx::field("tbl_lib", "libflag", m_visit).toInt(), 0);
 }
 
@@ -200,7 +200,7 @@ void TestListActions::putOnAccountIsOneStep()
     fx::line(m_visit, QStringLiteral("12"), QStringLiteral("浴资"), 5);
     fx::service(m_visit, QStringLiteral("12"), QStringLiteral("8"), 30);
     fx::failOn(QStringLiteral("tbl_detail"), QStringLiteral("update"));
-    QVERIFY_THROWS_EXCEPTION(DbError, PutOnAccount(0, QStringLiteral("12")));
+    QVERIFY_THROWS_EXCEPTION(DbError, PutOnAccount(Section::Men, QStringLiteral("12")));
     QCOMPARE(fx::field("tbl_lib", "libflag", m_visit).toInt(), 0);
     QCOMPARE(TestDb::count("tbl_lib_js", "flag=0"), 1);
 }
@@ -239,11 +239,10 @@ void TestListActions::fillsSettlementForBothSections()
     m_visit = fx::visit(QStringLiteral("200"), sex, 35);
     fx::line(m_visit, QStringLiteral("200"), QStringLiteral("浴资"), 5);
     TFrmdoGoWomen dlg;
-    FillSettlement(dlg, sex, QStringLiteral("200"));
+    FillSettlement(dlg, Section(sex), QStringLiteral("200"));
     QCOMPARE(dlg.Label3->text(), QStringLiteral("200 号："));
     QCOMPARE(dlg.Label1->text(), QStringLiteral("合计：35 元"));
-    QCOMPARE(dlg.Edit2->text(), QString::number(sex));
-    QCOMPARE(dlg.Edit3->text(), QString::number(m_visit));
+    QCOMPARE(dlg.visit, (VisitRef{Section(sex), QStringLiteral("200"), m_visit}));
     dlg.FormShow();
     QCOMPARE(dlg.ListView1->topLevelItemCount(), 1);
     dlg.BitBtn1Click();

@@ -99,12 +99,12 @@ void TestMerge::splitsPlateLists()
 void TestMerge::fillsFromTheSelectedVisit()
 {
     m_dlg->Edit1->setText(QStringLiteral("old"));
-    FillMerge(*m_dlg, 1, QStringLiteral("7"));
+    FillMerge(*m_dlg, Section::Women, QStringLiteral("7"));
     QCOMPARE(m_dlg->Label7->text(), QStringLiteral("女宾 7 号"));
-    QCOMPARE(m_dlg->Edit3->text(), QStringLiteral("1"));
-    QCOMPARE(m_dlg->Edit4->text(), QStringLiteral("7"));
+    QCOMPARE(m_dlg->visit.section, Section::Women);
+    QCOMPARE(m_dlg->visit.plate, QStringLiteral("7"));
     QVERIFY(m_dlg->Edit1->text().isEmpty() && m_dlg->Edit2->text().isEmpty());
-    FillMerge(*m_dlg, 0, QStringLiteral("1"));
+    FillMerge(*m_dlg, Section::Men, QStringLiteral("1"));
     QCOMPARE(m_dlg->Label7->text(), QStringLiteral("男宾 1 号"));
     QCOMPARE(m_dlg->caption(), QStringLiteral("账 目 合 并"));
     QCOMPARE(m_dlg->Label10->text(), QStringLiteral("格式：2*5*18"));
@@ -128,7 +128,7 @@ void TestMerge::mergesListedPlates()
     QFETCH(QString, list);
     QFETCH(QStringList, merged);
     QFETCH(double, total);
-    FillMerge(*m_dlg, 0, QStringLiteral("1"));
+    FillMerge(*m_dlg, Section::Men, QStringLiteral("1"));
     QSignalSpy reload(m_dlg, &TFrmSum::reloadList);
     m_dlg->show();
     m_dlg->Edit1->setText(list);
@@ -142,7 +142,7 @@ void TestMerge::mergesListedPlates()
     QCOMPARE(m_ans->boxes().at(1).title, QStringLiteral("系统提示"));
     QCOMPARE(m_ans->boxes().at(1).flags, 64);
     QCOMPARE(reload.size(), 1);
-    QCOMPARE(reload.at(0).at(0).toInt(), 0);
+    QVERIFY(reload.at(0).at(0).value<Section>() == Section::Men);
     QVERIFY(m_dlg->Edit1->text().isEmpty());
 
     QCOMPARE(money(m_paying), total);
@@ -156,7 +156,7 @@ void TestMerge::mergesListedPlates()
 void TestMerge::movesMoneyLinesAndStatus()
 {
     const qint64 five = m_men.value("5");
-    QCOMPARE(MergeInto(0, 0, QStringLiteral("1"), QStringLiteral("5")), 1);
+    QCOMPARE(MergeInto(Section::Men, Section::Men, QStringLiteral("1"), QStringLiteral("5")), 1);
     QCOMPARE(money(m_paying), 25.5);
     QCOMPARE(libflag(five), 1);
     QVERIFY(fx::field("tbl_lib", "gotime", five).isNull());
@@ -174,13 +174,13 @@ void TestMerge::mergesBothSectionsInOrder()
 {
     const qint64 w3 = fx::visit(QStringLiteral("3"), 1, 7);
     fx::line(w3, QStringLiteral("3"), QStringLiteral("浴资"), 7);
-    FillMerge(*m_dlg, 0, QStringLiteral("1"));
+    FillMerge(*m_dlg, Section::Men, QStringLiteral("1"));
     QSignalSpy reload(m_dlg, &TFrmSum::reloadList);
     // When the men's list is reloaded the men's merge is done and the
     // women's not yet.
     QList<QPair<int, int>> seen;
     connect(m_dlg, &TFrmSum::reloadList, this,
-            [&](int sex) { seen.append({sex, int(TestDb::count("tbl_lib", "libflag=1"))}); });
+            [&](Section s) { seen.append({sexCode(s), int(TestDb::count("tbl_lib", "libflag=1"))}); });
     m_dlg->Edit1->setText(QStringLiteral("2"));
     m_dlg->Edit2->setText(QStringLiteral("3"));
     m_dlg->Button1Click();
@@ -193,7 +193,7 @@ void TestMerge::mergesBothSectionsInOrder()
 void TestMerge::sameNumberInOtherSectionIsNotSelf()
 {
     const qint64 w1 = fx::visit(QStringLiteral("1"), 1, 9);
-    QCOMPARE(MergeInto(0, 1, QStringLiteral("1"), QStringLiteral("1")), 1);
+    QCOMPARE(MergeInto(Section::Men, Section::Women, QStringLiteral("1"), QStringLiteral("1")), 1);
     QCOMPARE(libflag(w1), 1);
     QCOMPARE(libflag(m_paying), 0);
     QCOMPARE(money(m_paying), 14.0);
@@ -201,7 +201,7 @@ void TestMerge::sameNumberInOtherSectionIsNotSelf()
 
 void TestMerge::payingVisitClosedMeanwhile()
 {
-    FillMerge(*m_dlg, 0, QStringLiteral("1"));
+    FillMerge(*m_dlg, Section::Men, QStringLiteral("1"));
     m_dlg->show();
     TestDb::exec(QStringLiteral("update tbl_lib set libflag=1 where ID=:p1"), {{":p1", m_paying}});
     QSignalSpy reload(m_dlg, &TFrmSum::reloadList);
@@ -215,13 +215,13 @@ void TestMerge::payingVisitClosedMeanwhile()
     QCOMPARE(reload.size(), 0);
     QVERIFY(m_dlg->isVisible());
     // The operation alone refuses as well.
-    QCOMPARE(MergeInto(0, 0, QStringLiteral("1"), QStringLiteral("2")), 0);
+    QCOMPARE(MergeInto(Section::Men, Section::Men, QStringLiteral("1"), QStringLiteral("2")), 0);
     QCOMPARE(libflag(m_men.value("2")), 0);
 }
 
 void TestMerge::noToTheQuestion()
 {
-    FillMerge(*m_dlg, 0, QStringLiteral("1"));
+    FillMerge(*m_dlg, Section::Men, QStringLiteral("1"));
     m_dlg->Edit1->setText(QStringLiteral("2"));
     m_ans->answers = {Msg::No};
     m_dlg->Button1Click();
@@ -231,7 +231,7 @@ void TestMerge::noToTheQuestion()
 
 void TestMerge::failureKeepsEarlierMergesOnly()
 {
-    FillMerge(*m_dlg, 0, QStringLiteral("1"));
+    FillMerge(*m_dlg, Section::Men, QStringLiteral("1"));
     m_dlg->show();
     fx::failOn(QStringLiteral("tbl_detail_hz"), QStringLiteral("insert"), QStringLiteral("new.cardno='5'"));
     QSignalSpy reload(m_dlg, &TFrmSum::reloadList);
@@ -258,7 +258,7 @@ void TestMerge::failureKeepsEarlierMergesOnly()
 
 void TestMerge::enterInAFilledFieldMerges()
 {
-    FillMerge(*m_dlg, 0, QStringLiteral("1"));
+    FillMerge(*m_dlg, Section::Men, QStringLiteral("1"));
     m_dlg->show();
     QTest::keyClick(m_dlg->Edit1, Qt::Key_Return);  // empty: nothing
     QVERIFY(m_ans->records.isEmpty());
@@ -270,17 +270,17 @@ void TestMerge::enterInAFilledFieldMerges()
 
 void TestMerge::mergedLinesShowInTooltipAndSettlement()
 {
-    MergeInto(0, 0, QStringLiteral("1"), QStringLiteral("5"));
+    MergeInto(Section::Men, Section::Men, QStringLiteral("1"), QStringLiteral("5"));
     const qint64 five = m_men.value("5");
     const QString hz1 = TestDb::scalar(QStringLiteral("select min(ID) from tbl_detail_hz")).toString();
 
-    const QString tip = VisitTooltip(0, QStringLiteral("1"), m_paying);
+    const QString tip = VisitTooltip(Section::Men, QStringLiteral("1"), m_paying);
     QVERIFY(tip.contains(QStringLiteral(" 【号码牌】： 5   【消费项】： 可乐     【金 额】：￥15.50")));
     QVERIFY(!tip.contains(QStringLiteral("无合帐信息")));
     QVERIFY(tip.endsWith(QStringLiteral(" 总 计 ￥25.50元\r")));
 
     TFrmdoGoWomen settle;
-    FillSettlement(settle, 0, QStringLiteral("1"));
+    FillSettlement(settle, Section::Men, QStringLiteral("1"));
     settle.FormShow();
     QCOMPARE(settle.ListView1->topLevelItemCount(), 3);
     QTreeWidgetItem *row = settle.ListView1->topLevelItem(1);

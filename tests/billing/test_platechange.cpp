@@ -55,7 +55,7 @@ void TestPlateChange::init()
     fx::visit(QStringLiteral("7"), 1, 5);
     fx::visit(QStringLiteral("9"), 0, 5);
     m_dlg = new TFrmEditLibDate;
-    FillPlateChange(*m_dlg, 0, QString::number(m_visit), QStringLiteral("12"), QStringLiteral("￥35 元"));
+    FillPlateChange(*m_dlg, {Section::Men, QStringLiteral("12"), m_visit}, QStringLiteral("￥35 元"));
     m_dlg->show();
 }
 
@@ -74,10 +74,9 @@ void TestPlateChange::fillsFromTheListItem()
     QCOMPARE(m_dlg->Label7->text(), QStringLiteral("￥35 元"));
     QCOMPARE(m_dlg->Edit3->text(), QStringLiteral("￥35 元"));
     QVERIFY(m_dlg->Edit3->isReadOnly());
-    QCOMPARE(m_dlg->Edit1->text(), QString::number(m_visit));
-    QCOMPARE(m_dlg->Edit4->text(), QStringLiteral("12"));
-    QCOMPARE(m_dlg->Edit5->text(), QStringLiteral("0"));
-    QVERIFY(m_dlg->Edit1->isHidden() && m_dlg->Edit4->isHidden() && m_dlg->Edit5->isHidden());
+    QCOMPARE(m_dlg->visit, (VisitRef{Section::Men, QStringLiteral("12"), m_visit}));
+    // The visit travels as a value, not in hidden fields.
+    QCOMPARE(m_dlg->findChildren<QLineEdit *>().size(), 2);
     QVERIFY(m_dlg->Edit2->text().isEmpty());
     QCOMPARE(m_dlg->Edit2->maxLength(), 3);
 }
@@ -143,8 +142,8 @@ void TestPlateChange::accepts()
     QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
     QVERIFY(!m_dlg->isVisible());
     QCOMPARE(reload.size(), 2);
-    QCOMPARE(reload.at(0).at(0).toInt(), 1);
-    QCOMPARE(reload.at(1).at(0).toInt(), 0);
+    QVERIFY(reload.at(0).at(0).value<Section>() == Section::Women);
+    QVERIFY(reload.at(1).at(0).value<Section>() == Section::Men);
     QCOMPARE(fx::field("tbl_lib", "cardno", m_visit).toString(), stored);
     QCOMPARE(fx::field("tbl_lib", "libmoney", m_visit).toDouble(), 35.0);
     QCOMPARE(fx::field("tbl_lib", "libflag", m_visit).toInt(), 0);
@@ -156,7 +155,7 @@ void TestPlateChange::rewritesOnlyOpenRowsOfTheVisit()
     const qint64 old = fx::visit(QStringLiteral("12"), 0, 5, 1);
     const qint64 oldLine = fx::line(old, QStringLiteral("12"), QStringLiteral("浴资"), 5, QString(),
                                     QStringLiteral("2024-04-01 10:00:00"), 1);
-    QVERIFY(ChangePlate(QString::number(m_visit), QStringLiteral("12"), QStringLiteral("0"), 20));
+    QVERIFY(ChangePlate({Section::Men, QStringLiteral("12"), m_visit}, 20));
     QCOMPARE(fx::field("tbl_detail", "cardno", m_line).toString(), QStringLiteral("20"));
     QCOMPARE(fx::field("tbl_lib_js", "cardno", m_service).toString(), QStringLiteral("20"));
     QCOMPARE(fx::field("tbl_detail", "cardno", m_closedLine).toString(), QStringLiteral("12"));
@@ -183,8 +182,7 @@ void TestPlateChange::typingAndEnter()
 void TestPlateChange::failureChangesNothing()
 {
     fx::failOn(QStringLiteral("tbl_detail"), QStringLiteral("update"));
-    QVERIFY_THROWS_EXCEPTION(DbError, ChangePlate(QString::number(m_visit), QStringLiteral("12"),
-                                                  QStringLiteral("0"), 20));
+    QVERIFY_THROWS_EXCEPTION(DbError, ChangePlate({Section::Men, QStringLiteral("12"), m_visit}, 20));
     QCOMPARE(fx::field("tbl_lib", "cardno", m_visit).toString(), QStringLiteral("12"));
     QCOMPARE(fx::field("tbl_lib_js", "cardno", m_service).toString(), QStringLiteral("12"));
 }

@@ -48,7 +48,7 @@ private:
 
     void openDialog(int sex, const QString &plate)
     {
-        FillSettlement(*m_dlg, sex, plate);
+        FillSettlement(*m_dlg, Section(sex), plate);
         m_dlg->show();
     }
 };
@@ -85,10 +85,9 @@ void TestSettlement::fillsLabelsAndHiddenFields()
     openDialog(0, QStringLiteral("12"));
     QCOMPARE(m_dlg->Label3->text(), QStringLiteral("12 号："));
     QCOMPARE(m_dlg->Label1->text(), QStringLiteral("合计：12.5 元"));
-    QCOMPARE(m_dlg->Edit1->text(), QStringLiteral("12"));
-    QCOMPARE(m_dlg->Edit2->text(), QStringLiteral("0"));
-    QCOMPARE(m_dlg->Edit3->text(), QString::number(m_visit));
-    QVERIFY(m_dlg->Edit1->isHidden() && m_dlg->Edit2->isHidden() && m_dlg->Edit3->isHidden());
+    QCOMPARE(m_dlg->visit, (VisitRef{Section::Men, QStringLiteral("12"), m_visit}));
+    // The visit travels as a value; the card field is the only edit.
+    QCOMPARE(m_dlg->findChildren<QLineEdit *>(), QList<QLineEdit *>{m_dlg->Edit4});
     QCOMPARE(m_dlg->caption(), QStringLiteral("费 用 统 计"));
     QCOMPARE(m_dlg->ListView1->topLevelItemCount(), 4);
     QVERIFY(m_dlg->ListView1->isColumnHidden(0));
@@ -100,8 +99,7 @@ void TestSettlement::fillsLabelsAndHiddenFields()
 void TestSettlement::plateWithoutVisitShowsNothingToPay()
 {
     openDialog(1, QStringLiteral("12"));  // plate 12 is open in the men's section only
-    QCOMPARE(m_dlg->Edit3->text(), QStringLiteral("0"));
-    QCOMPARE(m_dlg->Edit2->text(), QStringLiteral("1"));
+    QCOMPARE(m_dlg->visit, (VisitRef{Section::Women, QStringLiteral("12"), 0}));
     QCOMPARE(m_dlg->Label1->text(), QStringLiteral("合计：0 元"));
     QCOMPARE(m_dlg->ListView1->topLevelItemCount(), 0);
     QTest::mouseClick(m_dlg->BitBtn1, Qt::LeftButton);

@@ -190,10 +190,10 @@ void TestEntryOps::plateAloneOpensVisit_data()
 void TestEntryOps::plateAloneOpensVisit()
 {
     QFETCH(int, sex);
-    QCOMPARE(EnterItems(sex, QStringLiteral("12")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section(sex), QStringLiteral("12")), EntryResult::Done);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
     QCOMPARE(total(QStringLiteral("12"), sex), 5.0);
-    const qint64 id = OpenVisitId(sex, QStringLiteral("12"));
+    const qint64 id = OpenVisitId(Section(sex), QStringLiteral("12"));
     QVERIFY(id > 0);
     for (const char *table : {"tbl_detail", "tbl_detail_back"}) {
         Query q(QStringLiteral("select * from %1").arg(QLatin1String(table)));
@@ -213,18 +213,18 @@ void TestEntryOps::plateAloneOpensVisit()
 
 void TestEntryOps::plateAgainChangesNothing()
 {
-    EnterItems(0, QStringLiteral("12"));
+    EnterItems(Section::Men, QStringLiteral("12"));
     const QStringList before = snapshot();
-    QCOMPARE(EnterItems(0, QStringLiteral("12")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("12")), EntryResult::Done);
     QCOMPARE(snapshot(), before);
 }
 
 void TestEntryOps::itemsOnOpenVisit()
 {
-    EnterItems(0, QStringLiteral("12"));
-    QCOMPARE(EnterItems(0, QStringLiteral("12.3.3")), EntryResult::Done);
+    EnterItems(Section::Men, QStringLiteral("12"));
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("12.3.3")), EntryResult::Done);
     QCOMPARE(total(QStringLiteral("12"), 0), 21.0);
-    const qint64 id = OpenVisitId(0, QStringLiteral("12"));
+    const qint64 id = OpenVisitId(Section::Men, QStringLiteral("12"));
     for (const char *table : {"tbl_detail", "tbl_detail_back"}) {
         QCOMPARE(TestDb::count(QLatin1String(table), QStringLiteral("dotail='红牛' and domoney=8 and keyid=%1").arg(id)),
                  2);
@@ -250,32 +250,32 @@ void TestEntryOps::unknownItemWritesNothing_data()
 void TestEntryOps::unknownItemWritesNothing()
 {
     QFETCH(QString, text);
-    EnterItems(0, QStringLiteral("12"));
+    EnterItems(Section::Men, QStringLiteral("12"));
     const QStringList before = snapshot();
-    QCOMPARE(EnterItems(0, text), EntryResult::MissingItem);
+    QCOMPARE(EnterItems(Section::Men, text), EntryResult::MissingItem);
     QCOMPARE(snapshot(), before);
     // nor does it open a visit
-    QCOMPARE(EnterItems(0, QStringLiteral("14.99")), EntryResult::MissingItem);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("14.99")), EntryResult::MissingItem);
     QCOMPARE(snapshot(), before);
 }
 
 void TestEntryOps::itemsOpenVisitWithoutAdmission()
 {
-    QCOMPARE(EnterItems(0, QStringLiteral("13.3")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("13.3")), EntryResult::Done);
     QCOMPARE(total(QStringLiteral("13"), 0), 8.0);
     QCOMPARE(TestDb::count("tbl_detail"), 1);
     QCOMPARE(TestDb::scalar("select dotail from tbl_detail").toString(), QStringLiteral("红牛"));
     QCOMPARE(TestDb::count("tbl_detail_back"), 1);
     QCOMPARE(guests(0), 1);
     // A plate alone later adds no admission line to a visit with lines.
-    QCOMPARE(EnterItems(0, QStringLiteral("13")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("13")), EntryResult::Done);
     QCOMPARE(TestDb::count("tbl_detail"), 1);
     QCOMPARE(total(QStringLiteral("13"), 0), 8.0);
 }
 
 void TestEntryOps::itemPricedAt2009IsCharged()
 {
-    QCOMPARE(EnterItems(1, QStringLiteral("12.7")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Women, QStringLiteral("12.7")), EntryResult::Done);
     QCOMPARE(total(QStringLiteral("12"), 1), 2009.0);
     QCOMPARE(TestDb::count("tbl_detail", "dotail='礼盒' and domoney=2009"), 1);
 }
@@ -296,17 +296,17 @@ void TestEntryOps::badPlateWritesNothing()
 {
     QFETCH(QString, text);
     const QStringList before = snapshot();
-    QCOMPARE(EnterItems(0, text), EntryResult::BadEntry);
-    QCOMPARE(ReportService(1, text + QStringLiteral(".30.8")), EntryResult::BadEntry);
+    QCOMPARE(EnterItems(Section::Men, text), EntryResult::BadEntry);
+    QCOMPARE(ReportService(Section::Women, text + QStringLiteral(".30.8")), EntryResult::BadEntry);
     QCOMPARE(snapshot(), before);
 }
 
 void TestEntryOps::plateIsStoredAsItsValue()
 {
-    QCOMPARE(EnterItems(0, QStringLiteral("012")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("012")), EntryResult::Done);
     QCOMPARE(TestDb::scalar("select cardno from tbl_lib").toString(), QStringLiteral("12"));
-    QCOMPARE(EnterItems(0, QStringLiteral("12.3")), EntryResult::Done);
-    QCOMPARE(EnterItems(0, QStringLiteral("0012.5")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("12.3")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("0012.5")), EntryResult::Done);
     QCOMPARE(TestDb::count("tbl_lib"), 1);
     QCOMPARE(total(QStringLiteral("12"), 0), 18.0);
     QCOMPARE(TestDb::count("tbl_detail", "cardno='12'"), 3);
@@ -314,36 +314,36 @@ void TestEntryOps::plateIsStoredAsItsValue()
 
 void TestEntryOps::sectionsKeepTheirOwnVisits()
 {
-    EnterItems(0, QStringLiteral("12"));
-    EnterItems(1, QStringLiteral("12.3"));
-    EnterItems(0, QStringLiteral("12.5"));
+    EnterItems(Section::Men, QStringLiteral("12"));
+    EnterItems(Section::Women, QStringLiteral("12.3"));
+    EnterItems(Section::Men, QStringLiteral("12.5"));
     QCOMPARE(TestDb::count("tbl_lib"), 2);
     QCOMPARE(total(QStringLiteral("12"), 0), 10.0);
     QCOMPARE(total(QStringLiteral("12"), 1), 8.0);
     QCOMPARE(guests(0), 1);
     QCOMPARE(guests(1), 1);
-    QVERIFY(OpenVisitId(0, "12") != OpenVisitId(1, "12"));
+    QVERIFY(OpenVisitId(Section::Men, "12") != OpenVisitId(Section::Women, "12"));
 }
 
 void TestEntryOps::guestsOfADayAddUp()
 {
-    EnterItems(0, QStringLiteral("1"));
-    EnterItems(0, QStringLiteral("2.5"));
-    EnterItems(0, QStringLiteral("3"));
+    EnterItems(Section::Men, QStringLiteral("1"));
+    EnterItems(Section::Men, QStringLiteral("2.5"));
+    EnterItems(Section::Men, QStringLiteral("3"));
     QCOMPARE(guests(0), 3);
     QCOMPARE(TestDb::count("tbl_mycount"), 1);
     // the next day starts its own count
     Clock::pin(kNow.addDays(1));
-    EnterItems(0, QStringLiteral("4"));
+    EnterItems(Section::Men, QStringLiteral("4"));
     QCOMPARE(TestDb::count("tbl_mycount"), 2);
     QCOMPARE(guests(0), 3);
 }
 
 void TestEntryOps::reportOnOpenVisit()
 {
-    EnterItems(0, QStringLiteral("12"));
-    const qint64 id = OpenVisitId(0, QStringLiteral("12"));
-    QCOMPARE(ReportService(0, QStringLiteral("12.30.8")), EntryResult::Done);
+    EnterItems(Section::Men, QStringLiteral("12"));
+    const qint64 id = OpenVisitId(Section::Men, QStringLiteral("12"));
+    QCOMPARE(ReportService(Section::Men, QStringLiteral("12.30.8")), EntryResult::Done);
     QCOMPARE(total(QStringLiteral("12"), 0), 35.0);
     Query js(QStringLiteral("select * from tbl_lib_js"));
     QVERIFY(js.next());
@@ -367,7 +367,7 @@ void TestEntryOps::reportOpensVisit()
     StationSettings s;
     s.ServiceName = QStringLiteral("技师服务");
     setStation(s);
-    QCOMPARE(ReportService(1, QStringLiteral("20.30.8")), EntryResult::Done);
+    QCOMPARE(ReportService(Section::Women, QStringLiteral("20.30.8")), EntryResult::Done);
     Query v(QStringLiteral("select * from tbl_lib"));
     QVERIFY(v.next());
     QCOMPARE(v.text("cardno"), QStringLiteral("20"));
@@ -401,11 +401,11 @@ void TestEntryOps::reportRefused_data()
 void TestEntryOps::reportRefused()
 {
     QFETCH(QString, text);
-    EnterItems(0, QStringLiteral("12"));
-    EnterItems(1, QStringLiteral("12"));
+    EnterItems(Section::Men, QStringLiteral("12"));
+    EnterItems(Section::Women, QStringLiteral("12"));
     const QStringList before = snapshot();
-    QCOMPARE(ReportService(0, text), EntryResult::BadReport);
-    QCOMPARE(ReportService(1, text), EntryResult::BadReport);
+    QCOMPARE(ReportService(Section::Men, text), EntryResult::BadReport);
+    QCOMPARE(ReportService(Section::Women, text), EntryResult::BadReport);
     QCOMPARE(snapshot(), before);
 }
 
@@ -431,12 +431,12 @@ void TestEntryOps::failureLeavesNoTrace()
     QFETCH(QString, trigger);
     QFETCH(QString, text);
     QFETCH(bool, report);
-    EnterItems(0, QStringLiteral("14"));
-    EnterItems(0, QStringLiteral("15"));
+    EnterItems(Section::Men, QStringLiteral("14"));
+    EnterItems(Section::Men, QStringLiteral("15"));
     TestDb::exec(trigger);
     const QStringList before = snapshot();
     try {
-        report ? ReportService(0, text) : EnterItems(0, text);
+        report ? ReportService(Section::Men, text) : EnterItems(Section::Men, text);
         QFAIL("the entry should have failed");
     } catch (const DbError &e) {
         QVERIFY(e.text().contains(QStringLiteral("disk I/O error")));
@@ -444,7 +444,7 @@ void TestEntryOps::failureLeavesNoTrace()
     QCOMPARE(snapshot(), before);
     // and the next entry goes through once the fault is gone
     TestDb::exec(QStringLiteral("drop trigger t"));
-    QCOMPARE(report ? ReportService(0, text) : EnterItems(0, text), EntryResult::Done);
+    QCOMPARE(report ? ReportService(Section::Men, text) : EnterItems(Section::Men, text), EntryResult::Done);
     QVERIFY(snapshot() != before);
 }
 
@@ -459,20 +459,20 @@ void TestEntryOps::womenReportRefusedByDatabase_data()
 void TestEntryOps::womenReportRefusedByDatabase()
 {
     QFETCH(QString, table);
-    EnterItems(1, QStringLiteral("12"));
-    EnterItems(0, QStringLiteral("12"));
+    EnterItems(Section::Women, QStringLiteral("12"));
+    EnterItems(Section::Men, QStringLiteral("12"));
     TestDb::exec(QStringLiteral("create trigger fail_insert before insert on %1 "
                                 "begin select raise(abort, 'refused'); end")
                      .arg(table));
     const QStringList before = snapshot();
     // The women's desk answers with its own message: nothing is left, the
     // raised total included.
-    QCOMPARE(ReportService(1, QStringLiteral("12.30.8")), EntryResult::BadReport);
-    QCOMPARE(ReportService(1, QStringLiteral("20.30.8")), EntryResult::BadReport);
+    QCOMPARE(ReportService(Section::Women, QStringLiteral("12.30.8")), EntryResult::BadReport);
+    QCOMPARE(ReportService(Section::Women, QStringLiteral("20.30.8")), EntryResult::BadReport);
     QCOMPARE(snapshot(), before);
     QCOMPARE(total(QStringLiteral("12"), 1), 5.0);
     // The men's desk reports the database's refusal.
-    QVERIFY_THROWS_EXCEPTION(DbError, ReportService(0, QStringLiteral("12.30.8")));
+    QVERIFY_THROWS_EXCEPTION(DbError, ReportService(Section::Men, QStringLiteral("12.30.8")));
     QCOMPARE(snapshot(), before);
 }
 
@@ -494,7 +494,7 @@ void TestEntryOps::stockFailureDoesNotStopSale()
     QFETCH(int, outputs);
     QFETCH(int, stock);
     TestDb::exec(trigger);
-    QCOMPARE(EnterItems(0, QStringLiteral("12.3.3.5")), EntryResult::Done);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("12.3.3.5")), EntryResult::Done);
     QCOMPARE(total(QStringLiteral("12"), 0), 21.0);
     QCOMPARE(TestDb::count("tbl_detail"), 3);
     QCOMPARE(TestDb::count("tbl_detail_back"), 3);
@@ -539,11 +539,11 @@ void TestEntryOps::openVisitLookups()
     TestDb::exec("insert into tbl_lib(cardno,libmoney,libflag,sex) values('12',35,0,0)");
     TestDb::exec("insert into tbl_lib(cardno,libmoney,libflag,sex) values('12',99,1,1)");  // settled
     const qint64 id = TestDb::scalar("select ID from tbl_lib where sex=0").toLongLong();
-    QCOMPARE(OpenVisitTotal("12", 0), Money::yuan(35));
-    QCOMPARE(OpenVisitTotal("12", 1), Money());
-    QCOMPARE(OpenVisitId(0, "12"), id);
-    QCOMPARE(OpenVisitId(1, "12"), 0);
-    QCOMPARE(OpenVisitId(0, "13"), 0);
+    QCOMPARE(OpenVisitTotal("12", Section::Men), Money::yuan(35));
+    QCOMPARE(OpenVisitTotal("12", Section::Women), Money());
+    QCOMPARE(OpenVisitId(Section::Men, "12"), id);
+    QCOMPARE(OpenVisitId(Section::Women, "12"), 0);
+    QCOMPARE(OpenVisitId(Section::Men, "13"), 0);
 }
 
 void TestEntryOps::queryPassword()

@@ -121,7 +121,7 @@ void TestTypicalVisit::visitFromCheckInToSettlement()
     QCOMPARE(ans.boxes().size(), 0);
 
     const TFrmMain::Visit visit = TFrmMain::visitOf(w.LVman->item(0));
-    const QString tip = w.InfoTip(0, visit);
+    const QString tip = w.InfoTip(Section::Men, visit);
     QVERIFY2(tip.contains(QStringLiteral("::: 男部  12 号 ：")), qPrintable(tip));
     QCOMPARE(tip.count(QStringLiteral("【消费项】 ： 红牛")), 2);
     QVERIFY(tip.contains(QStringLiteral("服务费")) && tip.contains(QStringLiteral("李娜")));
@@ -187,7 +187,7 @@ void TestTypicalVisit::mergeAndPlateChangeFromTheMenus()
     QCOMPARE(TFrmMain::visitOf(w.LVman->item(0)).plate, QStringLiteral("40"));
     QCOMPARE(TestDb::count("tbl_lib", "cardno='40' and libflag=0 and libmoney=15"), 1);
     // The merged lines follow the visit, whatever its plate.
-    QVERIFY(w.InfoTip(0, TFrmMain::visitOf(w.LVman->item(0))).contains(QStringLiteral("【号码牌】： 18")));
+    QVERIFY(w.InfoTip(Section::Men, TFrmMain::visitOf(w.LVman->item(0))).contains(QStringLiteral("【号码牌】： 18")));
 }
 
 void TestTypicalVisit::navigationOpensItsWindows_data()

@@ -413,10 +413,8 @@ private slots:
         const House h = fill();
         const auto dlg = PlateChangeFor(nullptr, h.woman);
         QVERIFY(dlg);
-        QCOMPARE(dlg->Edit1->text(), QString::number(h.woman));
-        QCOMPARE(dlg->Edit4->text(), QStringLiteral("2"));
+        QCOMPARE(dlg->visit, (VisitRef{Section::Women, QStringLiteral("2"), h.woman}));
         QCOMPARE(dlg->Label6->text(), QStringLiteral("2"));
-        QCOMPARE(dlg->Edit5->text(), QStringLiteral("1"));
         QCOMPARE(dlg->Edit3->text(), QStringLiteral("￥5 元"));
     }
 

@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().id, paid);
         QCOMPARE(list.first().plate, QStringLiteral("5"));
-        QCOMPARE(list.first().sex, 1);
+        QCOMPARE(list.first().section, Section::Women);
     }
 
     void visitsNewestSettlementFirstLinesNewestFirst()

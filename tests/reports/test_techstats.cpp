@@ -329,10 +329,8 @@ private slots:
         const Records r = fill();
         const auto dlg = PlateChangeFor(nullptr, r.open);
         QVERIFY(dlg);
-        QCOMPARE(dlg->Edit1->text(), QString::number(r.open));
+        QCOMPARE(dlg->visit, (VisitRef{Section::Men, QStringLiteral("5"), r.open}));
         QCOMPARE(dlg->Label6->text(), QStringLiteral("5"));
-        QCOMPARE(dlg->Edit4->text(), QStringLiteral("5"));
-        QCOMPARE(dlg->Edit5->text(), QStringLiteral("0"));
         QCOMPARE(dlg->Label7->text(), QStringLiteral("￥65 元"));
         QCOMPARE(dlg->Edit3->text(), QStringLiteral("￥65 元"));
         QVERIFY(dlg->Edit2->text().isEmpty());

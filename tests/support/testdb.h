@@ -7,10 +7,16 @@
 #include <QVariant>
 
 #include "data/money.h"
+#include "data/section.h"
 #include "data/settings.h"
 
 // Amounts read plainly in a failed comparison: "12.5".
 inline char *toString(const Money &m) { return qstrdup(m.plain().toUtf8().constData()); }
+// A visit reference as "男部 12 #7".
+inline char *toString(const VisitRef &v)
+{
+    return qstrdup(QStringLiteral("%1 %2 #%3").arg(sectionName(v.section), v.plate).arg(v.id).toUtf8().constData());
+}
 
 class TestDb {
 public:
