@@ -38,7 +38,7 @@ ConsumptionLine ConsumptionModel::read(const Query &q) const
     ConsumptionLine r;
     r.id = q.integer(QStringLiteral("ID"));
     r.plate = q.text(QStringLiteral("cardno"));
-    r.amount = q.number(QStringLiteral("domoney"));
+    r.amount = q.money(QStringLiteral("domoney"));
     r.item = q.text(QStringLiteral("dotail"));
     r.time = q.text(QStringLiteral("dotime"));
     r.onAccount = q.integer(QStringLiteral("flag")) == 8;
@@ -62,7 +62,7 @@ QVariant ConsumptionModel::cell(const ConsumptionLine &r, int column, int role) 
     switch (column) {
     case ColId: return QString::number(r.id);
     case ColPlate: return r.plate;
-    case ColAmount: return QStringLiteral("￥") + fmt::money(r.amount);
+    case ColAmount: return QStringLiteral("￥") + r.amount.toString();
     case ColItem: return r.item;
     case ColTime: return r.time;
     case ColOnAccount: return r.onAccount ? QStringLiteral("是") : QStringLiteral("否");
@@ -73,11 +73,11 @@ QVariant ConsumptionModel::cell(const ConsumptionLine &r, int column, int role) 
     }
 }
 
-double ConsumptionTurnover(const QDateTime &start, const QDateTime &end)
+Money ConsumptionTurnover(const QDateTime &start, const QDateTime &end)
 {
     Query q(QStringLiteral("Select sum(domoney) as summoney from tbl_detail where  dotime between :p2 and :p3 and flag<>8"));
     q.bind(QStringLiteral(":p2"), fmt::stamp(start)).bind(QStringLiteral(":p3"), fmt::stamp(end));
-    return q.first() ? q.number(QStringLiteral("summoney")) : 0;
+    return q.first() ? q.money(QStringLiteral("summoney")) : Money();
 }
 
 QString CustomerCount(int sex, const QDate &start, const QDate &end)
@@ -112,11 +112,11 @@ void DeleteVisit(qint64 lineId, qint64 keyid, const QString &jsno)
     tx.commit();
 }
 
-QString BillTotalText(qint64 keyid)
+std::optional<Money> BillTotal(qint64 keyid)
 {
     Query q(QStringLiteral("Select sum(domoney) as billmoney from tbl_detail where keyid=:p1"));
     q.bind(QStringLiteral(":p1"), keyid);
     if (!q.first() || q.isNull(QStringLiteral("billmoney")))
-        return QString();
-    return fmt::general(q.number(QStringLiteral("billmoney")));
+        return std::nullopt;
+    return q.money(QStringLiteral("billmoney"));
 }

@@ -7,12 +7,15 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
+#include "data/money.h"
 #include "reports/statementmodel.h"
 
 struct ConsumptionLine {
     qint64 id = 0;      // tbl_detail.ID
     QString plate;      // cardno
-    double amount = 0;  // domoney
+    Money amount;       // domoney
     QString item;       // dotail
     QString time;       // dotime
     bool onAccount = false;  // flag 8
@@ -44,7 +47,7 @@ protected:
 
 // Sum of all lines charged in the period that are not on account; 0 when
 // there are none.
-double ConsumptionTurnover(const QDateTime &start, const QDateTime &end);
+Money ConsumptionTurnover(const QDateTime &start, const QDateTime &end);
 
 // Guests counted from START's day to END's day in section SEX, as the sum
 // reads as text; empty when nothing was counted.
@@ -56,6 +59,5 @@ QString CustomerCount(int sex, const QDate &start, const QDate &end);
 // line the cashier chose. One transaction: all of it goes or nothing.
 void DeleteVisit(qint64 lineId, qint64 keyid, const QString &jsno);
 
-// The sum of the visit's lines as it converts to text; empty when it has
-// none left.
-QString BillTotalText(qint64 keyid);
+// The sum of the visit's lines; nothing when it has none left.
+std::optional<Money> BillTotal(qint64 keyid);

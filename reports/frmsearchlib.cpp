@@ -142,7 +142,7 @@ void TFrmSearchLib::BitBtn1Click()
 void TFrmSearchLib::QueryConsumption(const QDateTime &start, const QDateTime &end)
 {
     m_lines->load(start, end);
-    Label5->setText(fmt::money(ConsumptionTurnover(start, end)) + QStringLiteral(" 元"));
+    Label5->setText(ConsumptionTurnover(start, end).toString() + QStringLiteral(" 元"));
 }
 
 void TFrmSearchLib::QueryCustomerCounts(const QDateTime &start, const QDateTime &end)
@@ -196,7 +196,9 @@ void TFrmSearchLib::N3Click()
     const int r = selectedRow();
     if (r < 0)
         return;
-    Msg::box(QStringLiteral("此单合计金额为【") + BillTotalText(m_lines->row(r).keyid) + QStringLiteral("】元"),
+    // The sum as it reads (77.5, not 77.50); nothing when the visit has no line left.
+    const std::optional<Money> total = BillTotal(m_lines->row(r).keyid);
+    Msg::box(QStringLiteral("此单合计金额为【") + (total ? total->plain() : QString()) + QStringLiteral("】元"),
              QStringLiteral("系统提示"), Msg::Information);
 }
 

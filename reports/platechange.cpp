@@ -1,7 +1,6 @@
 #include "reports/platechange.h"
 
 #include "billing/dialogfill.h"
-#include "data/format.h"
 #include "reports/visit_ops.h"
 #include "ui/msgbox.h"
 
@@ -16,6 +15,6 @@ std::unique_ptr<TFrmEditLibDate> PlateChangeFor(QWidget *parent, qint64 visitId)
     }
     auto dlg = std::make_unique<TFrmEditLibDate>(parent);
     FillPlateChange(*dlg, v.sex, QString::number(visitId), v.plate,
-                    QStringLiteral("￥") + fmt::general(v.money) + QStringLiteral(" 元"));
+                    QStringLiteral("￥") + v.money.plain() + QStringLiteral(" 元"));
     return dlg;
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "data/format.h"
+#include "data/procedures.h"
 
 TechRecordModel::TechRecordModel(QObject *parent)
     : StatementModel<TechRecord>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
@@ -28,7 +29,7 @@ TechRecord TechRecordModel::read(const Query &q) const
     TechRecord r;
     r.id = q.text(QStringLiteral("ID"));
     r.plate = q.text(QStringLiteral("cardno"));
-    r.amount = q.number(QStringLiteral("domoney"));
+    r.amount = q.money(QStringLiteral("domoney"));
     r.time = q.text(QStringLiteral("dotime"));
     r.onAccount = q.integer(QStringLiteral("flag")) == 8;
     r.name = q.text(QStringLiteral("jsname"));
@@ -46,7 +47,7 @@ QVariant TechRecordModel::cell(const TechRecord &r, int column, int role) const
     switch (column) {
     case ColId: return r.id;
     case ColPlate: return r.plate;
-    case ColAmount: return QStringLiteral("￥") + fmt::money(r.amount);
+    case ColAmount: return QStringLiteral("￥") + r.amount.toString();
     case ColTime: return r.time;
     case ColOnAccount: return r.onAccount ? QStringLiteral("是") : QStringLiteral("否");
     case ColName: return r.name;
@@ -56,7 +57,7 @@ QVariant TechRecordModel::cell(const TechRecord &r, int column, int role) const
     }
 }
 
-double TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end)
+Money TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end)
 {
     Query q(QStringLiteral("Select sum(tbl_lib_js.domoney) as summoney from  (tbl_lib_js inner join tbl_js  on "
                            "tbl_lib_js.jsno=tbl_js.jsno)  where tbl_lib_js.jsno=:p1 and tbl_lib_js.dotime between "
@@ -64,7 +65,26 @@ double TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDa
     q.bind(QStringLiteral(":p1"), jsno)
         .bind(QStringLiteral(":p2"), fmt::stamp(start))
         .bind(QStringLiteral(":p3"), fmt::stamp(end));
-    return q.first() ? q.number(QStringLiteral("summoney")) : 0;
+    return q.first() ? q.money(QStringLiteral("summoney")) : Money();
+}
+
+Money TechnicianPay(Money turnover, int percentage)
+{
+    const qint64 hundredths = turnover.fen() * percentage;
+    const qint64 half = hundredths < 0 ? -50 : 50;
+    return Money::fromFen((hundredths + half) / 100);
+}
+
+void DeleteTechRecord(qint64 id, qint64 keyid)
+{
+    Transaction tx;
+    procedures::call(QStringLiteral("sp_qrtepa_deletelibJS;1"),
+                     {{QStringLiteral("@id"), id}, {QStringLiteral("@keyid"), keyid}});
+    // The procedure takes the record's amount off the open visit's total; the
+    // difference of two stored doubles is brought back to the fen.
+    Query q(QStringLiteral("Update tbl_lib set libmoney=round(libmoney, 2) where id=:p1 and libflag=0"));
+    q.bind(QStringLiteral(":p1"), keyid).exec();
+    tx.commit();
 }
 
 QList<DayTotal> TechnicianDays(const QString &jsno, const QDateTime &start, const QDateTime &end)
@@ -85,7 +105,7 @@ QList<DayTotal> TechnicianDays(const QString &jsno, const QDateTime &start, cons
         DayTotal d;
         d.day = day;
         d.empty = q.isNull(QStringLiteral("summoney"));
-        d.amount = d.empty ? 0 : q.number(QStringLiteral("summoney"));
+        d.amount = q.money(QStringLiteral("summoney"));  // 0 when empty
         out.append(d);
     }
     return out;

@@ -7,12 +7,13 @@
 #include <QList>
 #include <QString>
 
+#include "data/money.h"
 #include "reports/statementmodel.h"
 
 struct TechRecord {
     QString id;        // tbl_lib_js.ID
     QString plate;     // cardno
-    double amount = 0; // domoney
+    Money amount;      // domoney
     QString time;      // dotime
     bool onAccount = false;  // flag 8
     QString name;      // jsname
@@ -37,14 +38,20 @@ protected:
 
 // Sum of the technician's records in the period without those on account;
 // 0 when there are none.
-double TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end);
+Money TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end);
 
-// The pay: TURNOVER x PERCENTAGE / 100.
-inline double TechnicianPay(double turnover, int percentage) { return turnover * percentage / 100.0; }
+// The pay: TURNOVER x PERCENTAGE / 100, to the nearest fen (half a fen away
+// from zero).
+Money TechnicianPay(Money turnover, int percentage);
+
+// Deletes the service record ID of visit KEYID through the database's
+// procedure "sp_qrtepa_deletelibJS;1", with the line it wrote; the visit's
+// total, lowered when it is still open, stays on the fen. One transaction.
+void DeleteTechRecord(qint64 id, qint64 keyid);
 
 struct DayTotal {
     QDate day;
-    double amount = 0;   // records on account included
+    Money amount;        // records on account included
     bool empty = true;   // nothing recorded that day
 };
 

@@ -13,6 +13,6 @@ VisitState VisitOf(qint64 visitId)
     v.libflag = int(q.integer(QStringLiteral("libflag")));
     v.plate = q.text(QStringLiteral("cardno"));
     v.sex = int(q.integer(QStringLiteral("sex")));
-    v.money = q.number(QStringLiteral("libmoney"));
+    v.money = q.money(QStringLiteral("libmoney"));
     return v;
 }
