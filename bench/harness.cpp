@@ -43,7 +43,9 @@
 #include "frontdesk/listaction_ops.h"
 #include "frontdesk/lookup_ops.h"
 #include "reports/consumption_ops.h"
+#include "reports/consumptionmodel.h"
 #include "reports/stockout_ops.h"
+#include "reports/techrecordmodel.h"
 #include "reports/techstats_ops.h"
 
 extern char **environ;
@@ -343,8 +345,8 @@ QList<Op> Suite::ops()
             if (all)
                 m.fetchAll();
             ConsumptionTurnover(m_start, m_end);
-            CustomerCount(1, m_start.date(), m_end.date());
-            CustomerCount(0, m_start.date(), m_end.date());
+            CustomerCount(Section::Women, m_start.date(), m_end.date());
+            CustomerCount(Section::Men, m_start.date(), m_end.date());
             return qint64(m.rowCount());
         };
         ops << op;

@@ -3,33 +3,21 @@
 #include <QSqlRecord>
 
 #include "data/database.h"
-#include "data/format.h"
 #include "data/query.h"
 
 namespace cards {
 
 namespace {
 
-// The stored value as it converts to text: a balance of 100 reads "100",
-// 12.5 reads "12.5"; NULL reads "".
-QString storedText(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double)
-        return fmt::general(v.toDouble());
-    return v.toString();
-}
-
-// A stored amount as a number for the "0.00" display; one that is not a
-// number (NULL, or text) stops the load like a failed statement.
-double amountOf(const QVariant &v)
+// A stored amount for the "0.00" display, taken to the nearest fen; one
+// that is not a number (NULL) stops the load like a failed statement.
+Money amountOf(const QVariant &v)
 {
     bool ok = false;
-    const double d = v.isNull() ? 0.0 : v.toString().toDouble(&ok);
+    const double d = v.isNull() ? 0.0 : v.toDouble(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("'%1' 不是有效的金额").arg(storedText(v)));
-    return d;
+        throw DbError(QStringLiteral("'%1' 不是有效的金额").arg(v.toString()));
+    return Money::fromStored(d);
 }
 
 // Positions of the fields that "Select * from TABLE" returns, looked up
@@ -69,12 +57,13 @@ std::optional<Card> find(const QString &cardNo)
     c.cardno = q.text(QStringLiteral("cardno"));
     c.name = q.text(QStringLiteral("havename"));
     c.mobile = q.text(QStringLiteral("havemobile"));
-    c.money = storedText(q.value(QStringLiteral("Cardmoney")));
+    if (!q.isNull(QStringLiteral("Cardmoney")))
+        c.money = q.money(QStringLiteral("Cardmoney"));
     c.state = int(q.integer(QStringLiteral("cardstate")));
     return c;
 }
 
-bool topUp(const QString &cardNo, const QString &amount, const QString &name, const QString &mobile)
+bool topUp(const QString &cardNo, Money amount, const QString &name, const QString &mobile)
 {
     const bool haveName = !name.trimmed().isEmpty();
     const bool haveMobile = !mobile.trimmed().isEmpty();
@@ -88,7 +77,7 @@ bool topUp(const QString &cardNo, const QString &amount, const QString &name, co
     else
         sql = QStringLiteral("update tbl_card set cardmoney=:p1  where cardno=:p");
     Query q(sql);
-    q.bind(QStringLiteral(":p1"), amount.trimmed())
+    q.bind(QStringLiteral(":p1"), amount)
         .bind(QStringLiteral(":p2"), name.trimmed())
         .bind(QStringLiteral(":p3"), mobile.trimmed())
         .bind(QStringLiteral(":p"), cardNo.trimmed())
@@ -130,13 +119,13 @@ QList<ListRow> listRows(bool allCards, const QString &cardNo, bool withPayments)
     while (q.next()) {
         const QString no = q.at(cNo).toString();
         rows.append({q.at(cId).toString(), no, q.at(cName).toString(), q.at(cMobile).toString(),
-                     QStringLiteral("￥") + fmt::money(amountOf(q.at(cMoney))), QStringLiteral("0")});
+                     QStringLiteral("￥") + amountOf(q.at(cMoney)).toString(), QStringLiteral("0")});
         if (!pay)
             continue;
         pay->bind(QStringLiteral(":p"), no).exec();
         while (pay->next()) {
             rows.append({QStringLiteral(" -"), QStringLiteral("   号牌 ") + pay->at(pPlate).toString(),
-                         pay->at(pText).toString(), QStringLiteral("￥") + fmt::money(amountOf(pay->at(pMoney))),
+                         pay->at(pText).toString(), QStringLiteral("￥") + amountOf(pay->at(pMoney)).toString(),
                          pay->at(pTime).toString(), QStringLiteral("1")});
         }
     }

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "data/dberror.h"
+#include "data/money.h"
 
 namespace cards {
 
@@ -17,13 +18,13 @@ namespace cards {
 // they stay out of the all-cards list and its count.
 inline const QString ReservedMobileNo = QStringLiteral("00000000000");
 
-// A card as the windows show it. The balance is the stored value as it
-// converts to text (100 -> "100", 12.5 -> "12.5"), empty when NULL.
+// A card as stored. The windows show its balance as the stored value reads
+// (Money::plain(): 100 -> "100", 12.5 -> "12.5"), nothing when it is NULL.
 struct Card {
     QString cardno;
     QString name;
     QString mobile;
-    QString money;
+    std::optional<Money> money;  // nothing when the balance is NULL
     int state = 0;  // 0 valid, 1 reported lost
 };
 
@@ -36,9 +37,8 @@ std::optional<Card> find(const QString &cardNo);
 // Sets the balance to AMOUNT (it replaces the balance, it is not added to
 // it), and the name and mobile where they are given (an empty one keeps the
 // stored value). One statement: it lands whole or not at all. Returns false
-// when no card has that number; throws DbError when the database refuses it
-// (for example an amount that is not a number).
-bool topUp(const QString &cardNo, const QString &amount, const QString &name, const QString &mobile);
+// when no card has that number; throws DbError when the database refuses it.
+bool topUp(const QString &cardNo, Money amount, const QString &name, const QString &mobile);
 
 // Marks the card lost (cardstate 1). Throws DbError on failure.
 void reportLost(const QString &cardNo);
@@ -55,9 +55,9 @@ enum ListColumn { ColId = 0, ColCardNo, ColName, ColMobile, ColMoney, ColMarker 
 
 // The card rows of all cards (ALLCARDS, mobile other than ReservedMobileNo)
 // or of the card CARDNO, in the order the database returns them; with
-// WITHPAYMENTS each card row is followed by that card's payment rows. A
-// balance or payment amount that is not a number stops the load with an
-// error.
+// WITHPAYMENTS each card row is followed by that card's payment rows.
+// Balances and payment amounts read "￥" + "0.00"; one that is NULL stops the
+// load with an error.
 QList<ListRow> listRows(bool allCards, const QString &cardNo, bool withPayments);
 
 }  // namespace cards

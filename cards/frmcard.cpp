@@ -16,6 +16,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("系统提示");
 const QString kSwipeHint = QStringLiteral("(刷卡或者手工输入)");
+const QString kAmountCaption = QStringLiteral("充值金额");
 
 QLineEdit *edit(const QString &name, QWidget *parent, bool large = false)
 {
@@ -48,6 +49,9 @@ QPushButton *button(const QString &name, const QString &text, QWidget *parent)
 }
 
 QLabel *text(const QString &s, QWidget *parent) { return new QLabel(s, parent); }
+
+// A balance as it is stored: 100 -> "100", 12.5 -> "12.5"; NULL -> "".
+QString balanceText(const std::optional<Money> &balance) { return balance ? balance->plain() : QString(); }
 
 QLabel *hint(QWidget *parent)
 {
@@ -127,7 +131,7 @@ TFrmCard::TFrmCard(QWidget *parent) : TFrmMidShell(parent)
     {
         QGridLayout *g = formOf(TabSheet1, buttonRow({Button1, Button2}));
         row(g, 0, QStringLiteral("会员卡号"), Edit1, hint(TabSheet1));
-        row(g, 1, QStringLiteral("充值金额"), Edit2, text(QStringLiteral("元"), TabSheet1));
+        row(g, 1, kAmountCaption, Edit2, text(QStringLiteral("元"), TabSheet1));
         row(g, 2, QStringLiteral("会员姓名"), Edit3);
         row(g, 3, QStringLiteral("手机号码"), Edit4);
     }
@@ -311,7 +315,7 @@ void TFrmCard::Edit5Change()
     if (const auto card = cards::find(no)) {
         Edit7->setText(card->name);
         Edit8->setText(card->mobile);
-        Label14->setText(QStringLiteral("￥") + card->money);
+        Label14->setText(QStringLiteral("￥") + balanceText(card->money));
     }
 }
 
@@ -328,7 +332,7 @@ void TFrmCard::Edit6Change()
     if (const auto card = cards::find(no)) {
         Edit10->setText(card->name);
         Edit11->setText(card->mobile);
-        Edit9->setText(card->money);
+        Edit9->setText(balanceText(card->money));
     }
 }
 
@@ -353,15 +357,23 @@ void TFrmCard::Button1Click()
     }
     if (Msg::box(QStringLiteral("确定要充值吗？"), kTitle, Msg::Question) != Msg::Yes)
         return;
-    const QString amount = Edit2->text().trimmed();
-    if (amount.isEmpty()) {
+    const QString typed = Edit2->text().trimmed();
+    if (typed.isEmpty()) {
         Msg::box(QStringLiteral("请输入充值金额!"), kTitle, Msg::Stop);
+        Edit2->setFocus();
+        return;
+    }
+    // The key filter lets digits only, but a dropped or set text is not
+    // filtered: it must be an amount before anything is stored.
+    const std::optional<Money> amount = Money::parse(typed);
+    if (!amount) {
+        Msg::box(invalidMoneyText(kAmountCaption, typed), kTitle, Msg::Warning);
         Edit2->setFocus();
         return;
     }
     bool done = false;
     try {
-        done = cards::topUp(no, amount, Edit3->text(), Edit4->text());
+        done = cards::topUp(no, *amount, Edit3->text(), Edit4->text());
     } catch (const DbError &) {
         done = false;
     }
@@ -369,8 +381,8 @@ void TFrmCard::Button1Click()
         Msg::box(QStringLiteral("充值失败！"), kTitle, Msg::Stop);
         return;
     }
-    Msg::box(QStringLiteral("卡号") + no + QStringLiteral("充值完毕") + QChar(13) + QStringLiteral("金额为：") + amount +
-                 QStringLiteral("元"),
+    Msg::box(QStringLiteral("卡号") + no + QStringLiteral("充值完毕") + QChar(13) + QStringLiteral("金额为：") +
+                 amount->plain() + QStringLiteral("元"),
              kTitle, Msg::Information);
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
         e->clear();
@@ -436,6 +448,6 @@ void TFrmCard::SpeedButton1Click()
     search->CardNoText = no;
     search->NameText = card ? card->name : QString();
     search->MobileText = card ? card->mobile : QString();
-    search->MoneyText = card ? card->money : QString();
+    search->MoneyText = card ? balanceText(card->money) : QString();
     showSearch(search);
 }

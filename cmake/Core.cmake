@@ -17,10 +17,10 @@ foreach(helper ${calderis_core_helpers})
 endforeach()
 
 add_library(calderis_core STATIC ${calderis_core_sources})
-target_link_libraries(calderis_core PUBLIC calderis_common Qt6::Core Qt6::Sql SQLite::SQLite3 Qt6::Gui) # TEMP
+target_link_libraries(calderis_core PUBLIC calderis_common Qt6::Core Qt6::Sql SQLite::SQLite3)
 
 # The window libraries take every file of their folder except the core's.
 set(CALDERIS_CORE_EXCLUDE "(_ops\\.(cpp|h)|/trimmed\\.h|/statementmodel\\.h)$")
 
 include(${CMAKE_CURRENT_LIST_DIR}/ForbidGui.cmake)
-#TEMP cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL calderis_forbid_gui calderis_core)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL calderis_forbid_gui calderis_core)

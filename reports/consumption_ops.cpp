@@ -1,19 +1,8 @@
 #include "reports/consumption_ops.h"
 
-#include <QColor>
-
 #include "data/format.h"
 
-ConsumptionModel::ConsumptionModel(QObject *parent)
-    : StatementModel<ConsumptionLine>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
-                                       QStringLiteral("项目"), QStringLiteral("时间"), QStringLiteral("是否挂账"),
-                                       QStringLiteral("技师姓名"), QStringLiteral("技师编号"),
-                                       QStringLiteral("流水账号")},
-                                      parent)
-{
-}
-
-void ConsumptionModel::load(const QDateTime &start, const QDateTime &end)
+std::unique_ptr<Query> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end)
 {
     auto q = std::make_unique<Query>(QStringLiteral(
         "Select tbl_detail.*,tbl_js.jsname,tbl_lib.sex from  (tbl_detail  left join tbl_js  on "
@@ -21,71 +10,37 @@ void ConsumptionModel::load(const QDateTime &start, const QDateTime &end)
         "tbl_detail.dotime between :p3 and :p4 order by tbl_lib.id,tbl_lib.sex ,tbl_detail.cardno,"
         "tbl_detail.keyid desc "));
     q->bind(QStringLiteral(":p3"), fmt::stamp(start)).bind(QStringLiteral(":p4"), fmt::stamp(end));
-    run(std::move(q));
+    return q;
 }
 
-QColor ConsumptionModel::colourOf(const QString &sex, bool onAccount)
-{
-    if (sex == QLatin1String("1"))
-        return onAccount ? QColor(255, 255, 0) : QColor(255, 0, 0);
-    if (sex == QLatin1String("0"))
-        return onAccount ? QColor(0, 255, 255) : QColor(0, 255, 0);
-    return QColor();
-}
-
-ConsumptionLine ConsumptionModel::read(const Query &q) const
+ConsumptionLine ReadConsumptionLine(const Query &q)
 {
     ConsumptionLine r;
     r.id = q.integer(QStringLiteral("ID"));
     r.plate = q.text(QStringLiteral("cardno"));
-    r.amount = q.number(QStringLiteral("domoney"));
+    r.amount = q.money(QStringLiteral("domoney"));
     r.item = q.text(QStringLiteral("dotail"));
     r.time = q.text(QStringLiteral("dotime"));
     r.onAccount = q.integer(QStringLiteral("flag")) == 8;
     r.name = q.text(QStringLiteral("jsname"));
     r.jsno = q.text(QStringLiteral("jsno"));
     r.keyid = q.integer(QStringLiteral("keyid"));
-    r.sex = q.text(QStringLiteral("sex"));
+    r.section = sectionOfCode(q.integer(QStringLiteral("sex")));
     return r;
 }
 
-QVariant ConsumptionModel::cell(const ConsumptionLine &r, int column, int role) const
-{
-    if (role == Qt::ForegroundRole) {
-        const QColor c = colourOf(r.sex, r.onAccount);
-        return c.isValid() ? QVariant(c) : QVariant();
-    }
-    if (role == SexRole)
-        return r.sex;
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (column) {
-    case ColId: return QString::number(r.id);
-    case ColPlate: return r.plate;
-    case ColAmount: return QStringLiteral("￥") + fmt::money(r.amount);
-    case ColItem: return r.item;
-    case ColTime: return r.time;
-    case ColOnAccount: return r.onAccount ? QStringLiteral("是") : QStringLiteral("否");
-    case ColName: return r.name;
-    case ColJsno: return r.jsno;
-    case ColKeyid: return QString::number(r.keyid);
-    default: return QVariant();
-    }
-}
-
-double ConsumptionTurnover(const QDateTime &start, const QDateTime &end)
+Money ConsumptionTurnover(const QDateTime &start, const QDateTime &end)
 {
     Query q(QStringLiteral("Select sum(domoney) as summoney from tbl_detail where  dotime between :p2 and :p3 and flag<>8"));
     q.bind(QStringLiteral(":p2"), fmt::stamp(start)).bind(QStringLiteral(":p3"), fmt::stamp(end));
-    return q.first() ? q.number(QStringLiteral("summoney")) : 0;
+    return q.first() ? q.money(QStringLiteral("summoney")) : Money();
 }
 
-QString CustomerCount(int sex, const QDate &start, const QDate &end)
+QString CustomerCount(Section section, const QDate &start, const QDate &end)
 {
-    Query q(sex == 1
-                ? QStringLiteral("Select sum(mycount) as mycount from tbl_mycount where sex=1 and mydate between :p1 and :p2")
-                : QStringLiteral("Select sum(mycount) as mycount from tbl_mycount where sex=0 and mydate between :p1 and :p2"));
-    q.bind(QStringLiteral(":p1"), fmt::day(start)).bind(QStringLiteral(":p2"), fmt::day(end));
+    Query q(QStringLiteral("Select sum(mycount) as mycount from tbl_mycount where sex=:p3 and mydate between :p1 and :p2"));
+    q.bind(QStringLiteral(":p1"), fmt::day(start)).bind(QStringLiteral(":p2"), fmt::day(end))
+        .bind(QStringLiteral(":p3"), section);
     return q.first() ? q.text(QStringLiteral("mycount")) : QString();
 }
 
@@ -112,11 +67,11 @@ void DeleteVisit(qint64 lineId, qint64 keyid, const QString &jsno)
     tx.commit();
 }
 
-QString BillTotalText(qint64 keyid)
+std::optional<Money> BillTotal(qint64 keyid)
 {
     Query q(QStringLiteral("Select sum(domoney) as billmoney from tbl_detail where keyid=:p1"));
     q.bind(QStringLiteral(":p1"), keyid);
     if (!q.first() || q.isNull(QStringLiteral("billmoney")))
-        return QString();
-    return fmt::general(q.number(QStringLiteral("billmoney")));
+        return std::nullopt;
+    return q.money(QStringLiteral("billmoney"));
 }

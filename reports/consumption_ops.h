@@ -7,48 +7,38 @@
 #include <QDateTime>
 #include <QString>
 
-#include "reports/statementmodel.h"
+#include <memory>
+#include <optional>
+
+#include "data/money.h"
+#include "data/query.h"
+#include "data/section.h"
 
 struct ConsumptionLine {
     qint64 id = 0;      // tbl_detail.ID
     QString plate;      // cardno
-    double amount = 0;  // domoney
+    Money amount;       // domoney
     QString item;       // dotail
     QString time;       // dotime
     bool onAccount = false;  // flag 8
     QString name;       // jsname, empty when the line names no known technician
     QString jsno;
     qint64 keyid = 0;   // the visit
-    QString sex;        // the visit's section, "0" or "1"
+    std::optional<Section> section;  // the visit's section
 };
 
-// The line list: columns "编号" (hidden), "号码牌", "金额", "项目", "时间",
-// "是否挂账", "技师姓名", "技师编号" (hidden), "流水账号" (the visit key).
-// Text colour by section and on-account state: men green, men on account
-// aqua, women red, women on account yellow.
-class ConsumptionModel : public StatementModel<ConsumptionLine> {
-public:
-    enum Column { ColId, ColPlate, ColAmount, ColItem, ColTime, ColOnAccount, ColName, ColJsno, ColKeyid };
-    // The visit's section of a row, "0" or "1" (it has no column).
-    static constexpr int SexRole = Qt::UserRole + 1;
-    explicit ConsumptionModel(QObject *parent = nullptr);
-    // Lines charged from START to END whose visit exists, by visit.
-    void load(const QDateTime &start, const QDateTime &end);
-
-    static QColor colourOf(const QString &sex, bool onAccount);
-
-protected:
-    ConsumptionLine read(const Query &q) const override;
-    QVariant cell(const ConsumptionLine &r, int column, int role) const override;
-};
+// The statement of the line list: lines charged from START to END whose
+// visit exists, by visit; read each row with ReadConsumptionLine.
+std::unique_ptr<Query> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end);
+ConsumptionLine ReadConsumptionLine(const Query &q);
 
 // Sum of all lines charged in the period that are not on account; 0 when
 // there are none.
-double ConsumptionTurnover(const QDateTime &start, const QDateTime &end);
+Money ConsumptionTurnover(const QDateTime &start, const QDateTime &end);
 
-// Guests counted from START's day to END's day in section SEX, as the sum
+// Guests counted from START's day to END's day in the section, as the sum
 // reads as text; empty when nothing was counted.
-QString CustomerCount(int sex, const QDate &start, const QDate &end);
+QString CustomerCount(Section section, const QDate &start, const QDate &end);
 
 // Removes the visit KEYID with its lines, their copies and the lines it
 // handed to another bill by a merge, and its service records: only those of
@@ -56,6 +46,5 @@ QString CustomerCount(int sex, const QDate &start, const QDate &end);
 // line the cashier chose. One transaction: all of it goes or nothing.
 void DeleteVisit(qint64 lineId, qint64 keyid, const QString &jsno);
 
-// The sum of the visit's lines as it converts to text; empty when it has
-// none left.
-QString BillTotalText(qint64 keyid);
+// The sum of the visit's lines; nothing when it has none left.
+std::optional<Money> BillTotal(qint64 keyid);

@@ -9,7 +9,6 @@
 
 #include "data/clock.h"
 #include "data/format.h"
-#include "data/procedures.h"
 #include "data/settings.h"
 #include "reports/platechange.h"
 #include "reports/reportlook.h"
@@ -158,22 +157,22 @@ void TFrmSearchJS::QueryTechnicianRecords(int percentage, const QString &jsno, c
                                           const QDateTime &end)
 {
     m_records->load(jsno, start, end);
-    const double pay = TechnicianPay(TechnicianTurnover(jsno, start, end), percentage);
-    Label5->setText(fmt::money(pay) + QStringLiteral(" 元"));
+    const Money pay = TechnicianPay(TechnicianTurnover(jsno, start, end), percentage);
+    Label5->setText(pay.toString() + QStringLiteral(" 元"));
 }
 
 void TFrmSearchJS::QueryTechnicianDays(int, const QString &jsno, const QDateTime &start, const QDateTime &end)
 {
     const QList<DayTotal> days = TechnicianDays(jsno, start, end);
     ListView2->clear();
-    double total = 0;
+    Money total;
     for (const DayTotal &d : days) {
         auto *item = new QTreeWidgetItem(ListView2);
         item->setText(0, fmt::day(d.day));
-        item->setText(1, QStringLiteral("￥") + fmt::money(d.empty ? 0 : d.amount));
+        item->setText(1, QStringLiteral("￥") + d.amount.toString());
         total += d.amount;
     }
-    Label11->setText(fmt::money(total) + QStringLiteral(" 元"));
+    Label11->setText(total.toString() + QStringLiteral(" 元"));
 }
 
 int TFrmSearchJS::selectedRow() const
@@ -192,8 +191,7 @@ void TFrmSearchJS::N1Click()
                  QStringLiteral("系统提示"), Msg::Question) != Msg::Yes)
         return;
     m_records->release();  // nothing reads while the procedure writes
-    procedures::call(QStringLiteral("sp_qrtepa_deletelibJS;1"),
-                     {{QStringLiteral("@id"), rec.id.toLongLong()}, {QStringLiteral("@keyid"), rec.keyid.toLongLong()}});
+    DeleteTechRecord(rec.id.toLongLong(), rec.keyid.toLongLong());
     Msg::box(QStringLiteral("编号为【") + rec.id + QStringLiteral("】成功删除？"), QStringLiteral("系统提示"),
              Msg::Information);
     int pct = 0;

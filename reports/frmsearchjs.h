@@ -11,7 +11,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "reports/techstats_ops.h"
+#include "reports/techrecordmodel.h"
 #include "data/section.h"
 #include "ui/frmshell.h"
 

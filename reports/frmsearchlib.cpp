@@ -142,15 +142,15 @@ void TFrmSearchLib::BitBtn1Click()
 void TFrmSearchLib::QueryConsumption(const QDateTime &start, const QDateTime &end)
 {
     m_lines->load(start, end);
-    Label5->setText(fmt::money(ConsumptionTurnover(start, end)) + QStringLiteral(" 元"));
+    Label5->setText(ConsumptionTurnover(start, end).toString() + QStringLiteral(" 元"));
 }
 
 void TFrmSearchLib::QueryCustomerCounts(const QDateTime &start, const QDateTime &end)
 {
     // A period without counts shows 0, not the figures of the last query.
-    const QString women = CustomerCount(1, start.date(), end.date());
+    const QString women = CustomerCount(Section::Women, start.date(), end.date());
     lb_women->setText(women.isEmpty() ? QStringLiteral("0 ") : women);
-    const QString men = CustomerCount(0, start.date(), end.date());
+    const QString men = CustomerCount(Section::Men, start.date(), end.date());
     lb_man->setText(men.isEmpty() ? QStringLiteral("0 ") : men);
 }
 
@@ -196,7 +196,9 @@ void TFrmSearchLib::N3Click()
     const int r = selectedRow();
     if (r < 0)
         return;
-    Msg::box(QStringLiteral("此单合计金额为【") + BillTotalText(m_lines->row(r).keyid) + QStringLiteral("】元"),
+    // The sum as it reads (77.5, not 77.50); nothing when the visit has no line left.
+    const std::optional<Money> total = BillTotal(m_lines->row(r).keyid);
+    Msg::box(QStringLiteral("此单合计金额为【") + (total ? total->plain() : QString()) + QStringLiteral("】元"),
              QStringLiteral("系统提示"), Msg::Information);
 }
 

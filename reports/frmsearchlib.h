@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "reports/consumption_ops.h"
+#include "reports/consumptionmodel.h"
 #include "data/section.h"
 #include "ui/frmshell.h"
 

@@ -1,7 +1,6 @@
 #include "reports/platechange.h"
 
 #include "billing/dialogfill.h"
-#include "data/format.h"
 #include "reports/visit_ops.h"
 #include "ui/msgbox.h"
 
@@ -15,7 +14,6 @@ std::unique_ptr<TFrmEditLibDate> PlateChangeFor(QWidget *parent, qint64 visitId)
         return nullptr;
     }
     auto dlg = std::make_unique<TFrmEditLibDate>(parent);
-    FillPlateChange(*dlg, {sectionOfCode(v.sex).value_or(Section::Men), v.plate, visitId},
-                    QStringLiteral("￥") + fmt::general(v.money) + QStringLiteral(" 元"));
+    FillPlateChange(*dlg, {v.section, v.plate, visitId}, QStringLiteral("￥") + v.money.plain() + QStringLiteral(" 元"));
     return dlg;
 }

@@ -1,18 +1,9 @@
 #include "reports/techstats_ops.h"
 
-#include <QColor>
-
 #include "data/format.h"
+#include "data/procedures.h"
 
-TechRecordModel::TechRecordModel(QObject *parent)
-    : StatementModel<TechRecord>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
-                                  QStringLiteral("时间"), QStringLiteral("是否挂账"), QStringLiteral("技师姓名"),
-                                  QStringLiteral("技师编号"), QStringLiteral("keyid")},
-                                 parent)
-{
-}
-
-void TechRecordModel::load(const QString &jsno, const QDateTime &start, const QDateTime &end)
+std::unique_ptr<Query> TechRecordsQuery(const QString &jsno, const QDateTime &start, const QDateTime &end)
 {
     auto q = std::make_unique<Query>(QStringLiteral(
         "Select tbl_lib_js.*,tbl_js.jsname  from (tbl_lib_js inner join tbl_js  on tbl_lib_js.jsno=tbl_js.jsno)  "
@@ -20,15 +11,15 @@ void TechRecordModel::load(const QString &jsno, const QDateTime &start, const QD
     q->bind(QStringLiteral(":p1"), jsno)
         .bind(QStringLiteral(":p3"), fmt::stamp(start))
         .bind(QStringLiteral(":p4"), fmt::stamp(end));
-    run(std::move(q));
+    return q;
 }
 
-TechRecord TechRecordModel::read(const Query &q) const
+TechRecord ReadTechRecord(const Query &q)
 {
     TechRecord r;
     r.id = q.text(QStringLiteral("ID"));
     r.plate = q.text(QStringLiteral("cardno"));
-    r.amount = q.number(QStringLiteral("domoney"));
+    r.amount = q.money(QStringLiteral("domoney"));
     r.time = q.text(QStringLiteral("dotime"));
     r.onAccount = q.integer(QStringLiteral("flag")) == 8;
     r.name = q.text(QStringLiteral("jsname"));
@@ -37,26 +28,7 @@ TechRecord TechRecordModel::read(const Query &q) const
     return r;
 }
 
-QVariant TechRecordModel::cell(const TechRecord &r, int column, int role) const
-{
-    if (role == Qt::ForegroundRole)
-        return r.onAccount ? QVariant(QColor(255, 0, 0)) : QVariant();
-    if (role != Qt::DisplayRole)
-        return QVariant();
-    switch (column) {
-    case ColId: return r.id;
-    case ColPlate: return r.plate;
-    case ColAmount: return QStringLiteral("￥") + fmt::money(r.amount);
-    case ColTime: return r.time;
-    case ColOnAccount: return r.onAccount ? QStringLiteral("是") : QStringLiteral("否");
-    case ColName: return r.name;
-    case ColJsno: return r.jsno;
-    case ColKeyid: return r.keyid;
-    default: return QVariant();
-    }
-}
-
-double TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end)
+Money TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end)
 {
     Query q(QStringLiteral("Select sum(tbl_lib_js.domoney) as summoney from  (tbl_lib_js inner join tbl_js  on "
                            "tbl_lib_js.jsno=tbl_js.jsno)  where tbl_lib_js.jsno=:p1 and tbl_lib_js.dotime between "
@@ -64,7 +36,20 @@ double TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDa
     q.bind(QStringLiteral(":p1"), jsno)
         .bind(QStringLiteral(":p2"), fmt::stamp(start))
         .bind(QStringLiteral(":p3"), fmt::stamp(end));
-    return q.first() ? q.number(QStringLiteral("summoney")) : 0;
+    return q.first() ? q.money(QStringLiteral("summoney")) : Money();
+}
+
+Money TechnicianPay(Money turnover, int percentage)
+{
+    const qint64 hundredths = turnover.fen() * percentage;
+    const qint64 half = hundredths < 0 ? -50 : 50;
+    return Money::fromFen((hundredths + half) / 100);
+}
+
+void DeleteTechRecord(qint64 id, qint64 keyid)
+{
+    procedures::call(QStringLiteral("sp_qrtepa_deletelibJS;1"),
+                     {{QStringLiteral("@id"), id}, {QStringLiteral("@keyid"), keyid}});
 }
 
 QList<DayTotal> TechnicianDays(const QString &jsno, const QDateTime &start, const QDateTime &end)
@@ -85,7 +70,7 @@ QList<DayTotal> TechnicianDays(const QString &jsno, const QDateTime &start, cons
         DayTotal d;
         d.day = day;
         d.empty = q.isNull(QStringLiteral("summoney"));
-        d.amount = d.empty ? 0 : q.number(QStringLiteral("summoney"));
+        d.amount = q.money(QStringLiteral("summoney"));  // 0 when empty
         out.append(d);
     }
     return out;

@@ -6,13 +6,15 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 
-#include "reports/statementmodel.h"
+#include "data/money.h"
+#include "data/query.h"
 
 struct TechRecord {
     QString id;        // tbl_lib_js.ID
     QString plate;     // cardno
-    double amount = 0; // domoney
+    Money amount;      // domoney
     QString time;      // dotime
     bool onAccount = false;  // flag 8
     QString name;      // jsname
@@ -20,31 +22,27 @@ struct TechRecord {
     QString keyid;     // the visit
 };
 
-// The record list: columns "编号" (hidden), "号码牌", "金额", "时间",
-// "是否挂账", "技师姓名", "技师编号" (hidden), "keyid" (hidden); rows on
-// account are red.
-class TechRecordModel : public StatementModel<TechRecord> {
-public:
-    enum Column { ColId, ColPlate, ColAmount, ColTime, ColOnAccount, ColName, ColJsno, ColKeyid };
-    explicit TechRecordModel(QObject *parent = nullptr);
-    // Records of technician JSNO charged from START to END, by plate.
-    void load(const QString &jsno, const QDateTime &start, const QDateTime &end);
-
-protected:
-    TechRecord read(const Query &q) const override;
-    QVariant cell(const TechRecord &r, int column, int role) const override;
-};
+// The statement of the record list: records of technician JSNO charged
+// from START to END, by plate; read each row with ReadTechRecord.
+std::unique_ptr<Query> TechRecordsQuery(const QString &jsno, const QDateTime &start, const QDateTime &end);
+TechRecord ReadTechRecord(const Query &q);
 
 // Sum of the technician's records in the period without those on account;
 // 0 when there are none.
-double TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end);
+Money TechnicianTurnover(const QString &jsno, const QDateTime &start, const QDateTime &end);
 
-// The pay: TURNOVER x PERCENTAGE / 100.
-inline double TechnicianPay(double turnover, int percentage) { return turnover * percentage / 100.0; }
+// The pay: TURNOVER x PERCENTAGE / 100, to the nearest fen (half a fen away
+// from zero).
+Money TechnicianPay(Money turnover, int percentage);
+
+// Deletes the service record ID of visit KEYID through the database's
+// procedure "sp_qrtepa_deletelibJS;1", with the line it wrote; the visit's
+// total, lowered when it is still open, stays on the fen. One transaction.
+void DeleteTechRecord(qint64 id, qint64 keyid);
 
 struct DayTotal {
     QDate day;
-    double amount = 0;   // records on account included
+    Money amount;        // records on account included
     bool empty = true;   // nothing recorded that day
 };
 

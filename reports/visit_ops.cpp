@@ -12,7 +12,7 @@ VisitState VisitOf(qint64 visitId)
     v.exists = true;
     v.libflag = int(q.integer(QStringLiteral("libflag")));
     v.plate = q.text(QStringLiteral("cardno"));
-    v.sex = int(q.integer(QStringLiteral("sex")));
-    v.money = q.number(QStringLiteral("libmoney"));
+    v.section = sectionOfCode(q.integer(QStringLiteral("sex"))).value_or(Section::Men);
+    v.money = q.money(QStringLiteral("libmoney"));
     return v;
 }

@@ -3,12 +3,15 @@
 
 #include <QString>
 
+#include "data/money.h"
+#include "data/section.h"
+
 struct VisitState {
     bool exists = false;
     int libflag = 0;    // 0 open, 1 closed, 8 on account
     QString plate;
-    int sex = 0;
-    double money = 0;   // libmoney
+    Section section = Section::Men;
+    Money money;        // libmoney
 };
 
 VisitState VisitOf(qint64 visitId);

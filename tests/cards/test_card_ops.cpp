@@ -12,7 +12,8 @@ private slots:
     void topUpReplacesTheBalance();
     void topUpNameAndMobile_data();
     void topUpNameAndMobile();
-    void topUpFailureChangesNothing_data();
+    void topUpStoresTheAmountOnTheFen_data();
+    void topUpStoresTheAmountOnTheFen();
     void topUpFailureChangesNothing();
     void topUpOfUnknownCardReportsNothingDone();
     void validity_data();
@@ -23,6 +24,8 @@ private slots:
     void allCardsLeaveOutReservedAndNullMobiles();
     void oneCardListsEvenAReservedCard();
     void paymentsFollowTheirCard();
+    void listShowsAmountsOnTheFen_data();
+    void listShowsAmountsOnTheFen();
     void balanceThatIsNoNumberStopsTheList();
 };
 
@@ -30,7 +33,7 @@ void TestCardOps::topUpReplacesTheBalance()
 {
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
-    QVERIFY(cards::topUp(QStringLiteral("100001"), QStringLiteral("100"), QString(), QString()));
+    QVERIFY(cards::topUp(QStringLiteral("100001"), Money::yuan(100), QString(), QString()));
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cardmoney")).toDouble(), 100.0);
 }
 
@@ -57,7 +60,7 @@ void TestCardOps::topUpNameAndMobile()
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
     addCard(QStringLiteral("100002"), 40, QStringLiteral("孙丽"), QStringLiteral("13900000002"));
-    QVERIFY(cards::topUp(QStringLiteral("100001"), QStringLiteral("50"), name, mobile));
+    QVERIFY(cards::topUp(QStringLiteral("100001"), Money::yuan(50), name, mobile));
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havename")).toString(), storedName);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havemobile")).toString(), storedMobile);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cardmoney")).toDouble(), 50.0);
@@ -66,23 +69,34 @@ void TestCardOps::topUpNameAndMobile()
     QCOMPARE(field(QStringLiteral("100002"), QStringLiteral("havename")).toString(), QStringLiteral("孙丽"));
 }
 
-void TestCardOps::topUpFailureChangesNothing_data()
+void TestCardOps::topUpStoresTheAmountOnTheFen_data()
 {
-    QTest::addColumn<bool>("locked");
-    QTest::addColumn<QString>("amount");
-    QTest::newRow("table refuses changes") << true << "100";
-    QTest::newRow("amount is no number") << false << "12a";
+    QTest::addColumn<qint64>("fen");
+    QTest::addColumn<QString>("stored");  // the REAL as SQLite prints it
+    QTest::newRow("whole") << qint64(100000) << "1000.0";
+    QTest::newRow("tenths") << qint64(1280) << "12.8";
+    QTest::newRow("fen") << qint64(10) << "0.1";
+    QTest::newRow("zero") << qint64(0) << "0.0";
+}
+
+void TestCardOps::topUpStoresTheAmountOnTheFen()
+{
+    QFETCH(qint64, fen);
+    QFETCH(QString, stored);
+    TestDb t;
+    addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    QVERIFY(cards::topUp(QStringLiteral("100001"), Money::fromFen(fen), QString(), QString()));
+    // The column holds the double nearest to the amount, no artefact.
+    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cast(cardmoney as text)")).toString(), stored);
+    QCOMPARE(cards::find(QStringLiteral("100001"))->money, std::optional<Money>(Money::fromFen(fen)));
 }
 
 void TestCardOps::topUpFailureChangesNothing()
 {
-    QFETCH(bool, locked);
-    QFETCH(QString, amount);
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
-    if (locked)
-        refuseCardUpdates();
-    QVERIFY_THROWS_EXCEPTION(DbError, cards::topUp(QStringLiteral("100001"), amount, QStringLiteral("钱进"),
+    refuseCardUpdates();
+    QVERIFY_THROWS_EXCEPTION(DbError, cards::topUp(QStringLiteral("100001"), Money::yuan(100), QStringLiteral("钱进"),
                                                    QStringLiteral("13811112222")));
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cardmoney")).toDouble(), 30.0);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havename")).toString(), QStringLiteral("赵敏"));
@@ -93,7 +107,7 @@ void TestCardOps::topUpOfUnknownCardReportsNothingDone()
 {
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
-    QVERIFY(!cards::topUp(QStringLiteral("100009"), QStringLiteral("100"), QString(), QString()));
+    QVERIFY(!cards::topUp(QStringLiteral("100009"), Money::yuan(100), QString(), QString()));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 1);
 }
 
@@ -125,6 +139,9 @@ void TestCardOps::findGivesTheStoredBalance_data()
     QTest::newRow("fraction") << QVariant(12.5) << "12.5";
     QTest::newRow("zero") << QVariant(0) << "0";
     QTest::newRow("null") << QVariant() << "";
+    // what a difference of doubles leaves in the column reads on the fen
+    QTest::newRow("artefact below") << QVariant(0.0999999999999996) << "0.1";
+    QTest::newRow("artefact above") << QVariant(859.2000000000005) << "859.2";
 }
 
 void TestCardOps::findGivesTheStoredBalance()
@@ -135,7 +152,8 @@ void TestCardOps::findGivesTheStoredBalance()
     addCard(QStringLiteral("100001"), stored, QStringLiteral("赵敏"), QStringLiteral("13900000001"), 1);
     const auto card = cards::find(QStringLiteral("100001"));
     QVERIFY(card);
-    QCOMPARE(card->money, shown);
+    QCOMPARE(card->money ? card->money->plain() : QString(), shown);
+    QCOMPARE(card->money.has_value(), stored.isValid());
     QCOMPARE(card->name, QStringLiteral("赵敏"));
     QCOMPARE(card->mobile, QStringLiteral("13900000001"));
     QCOMPARE(card->state, 1);
@@ -210,6 +228,33 @@ void TestCardOps::paymentsFollowTheirCard()
 
     const auto one = cards::listRows(false, QStringLiteral("100002"), true);
     QCOMPARE(one.size(), 1);
+}
+
+void TestCardOps::listShowsAmountsOnTheFen_data()
+{
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<double>("payment");
+    QTest::addColumn<QString>("shownBalance");
+    QTest::addColumn<QString>("shownPayment");
+    QTest::newRow("exact") << 859.2 << 12.8 << "￥859.20" << "￥12.80";
+    QTest::newRow("artefacts below") << 0.0999999999999996 << 12.799999999999997 << "￥0.10" << "￥12.80";
+    QTest::newRow("artefacts above") << 859.2000000000005 << (0.1 + 0.2) << "￥859.20" << "￥0.30";
+}
+
+void TestCardOps::listShowsAmountsOnTheFen()
+{
+    QFETCH(double, balance);
+    QFETCH(double, payment);
+    QFETCH(QString, shownBalance);
+    QFETCH(QString, shownPayment);
+    TestDb t;
+    addCard(QStringLiteral("100001"), balance, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    addPayment(QStringLiteral("100001"), QStringLiteral("12"), QStringLiteral("茶"), payment,
+               QStringLiteral("2024-01-31 10:00:00"));
+    const auto rows = cards::listRows(false, QStringLiteral("100001"), true);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).at(cards::ColMoney), shownBalance);
+    QCOMPARE(rows.at(1).at(cards::ColMobile), shownPayment);
 }
 
 void TestCardOps::balanceThatIsNoNumberStopsTheList()

@@ -46,6 +46,7 @@ private slots:
     void opensEmptyOnFirstTab();
     void digitFilter_data();
     void digitFilter();
+    void topUpReplacesBalanceAndCloses_data();
     void topUpReplacesBalanceAndCloses();
     void topUpRefusals_data();
     void topUpRefusals();
@@ -61,6 +62,8 @@ private slots:
     void checkBoxArmsConfirm();
     void lossTabClearsBalanceTabKeeps();
     void balanceShownAsStored();
+    void balanceOnTheFenEverywhere_data();
+    void balanceOnTheFenEverywhere();
     void allCardsList();
     void oneCardList();
     void oneCardListRefusesLostCard();
@@ -148,25 +151,46 @@ void TestFrmCard::digitFilter()
     QVERIFY(w.isVisible());  // Enter pressed no button
 }
 
+void TestFrmCard::topUpReplacesBalanceAndCloses_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byKeys");     // else set as a drop would, past the key filter
+    QTest::addColumn<QString>("stored");  // the REAL as SQLite prints it
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole, typed") << "100" << true << "100.0" << "100";
+    QTest::newRow("full-width digits") << "１８" << false << "18.0" << "18";
+    QTest::newRow("tenths") << "12.8" << false << "12.8" << "12.8";
+    QTest::newRow("fen") << "0.10" << false << "0.1" << "0.1";
+    QTest::newRow("blanks around") << " 25.50 " << false << "25.5" << "25.5";
+}
+
 void TestFrmCard::topUpReplacesBalanceAndCloses()
 {
+    QFETCH(QString, typed);
+    QFETCH(bool, byKeys);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
     TestDb t;
     addCards();
     TFrmCard w;
     w.show();
     Msg::ScriptedAnswerer ans;
     QTest::keyClicks(w.Edit1, QStringLiteral("100001"));
-    QTest::keyClicks(w.Edit2, QStringLiteral("100"));
+    if (byKeys)
+        QTest::keyClicks(w.Edit2, typed);
+    else
+        w.Edit2->setText(typed);
     QTest::mouseClick(w.Button1, Qt::LeftButton);
     const auto boxes = ans.boxes();
     QCOMPARE(boxes.size(), 2);
     QCOMPARE(boxes.at(0).text, QStringLiteral("确定要充值吗？"));
     QCOMPARE(boxes.at(0).title, kTitle);
     QCOMPARE(boxes.at(0).flags, 36);
-    QCOMPARE(boxes.at(1).text, QStringLiteral("卡号100001充值完毕\r金额为：100元"));
+    QCOMPARE(boxes.at(1).text, QStringLiteral("卡号100001充值完毕\r金额为：") + shown + QStringLiteral("元"));
     QCOMPARE(boxes.at(1).title, kTitle);
     QCOMPARE(boxes.at(1).flags, 64);
-    QCOMPARE(balance(QStringLiteral("100001")), 100.0);
+    // the column holds the double nearest to the amount, no artefact
+    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cast(cardmoney as text)")).toString(), stored);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havename")).toString(), QStringLiteral("赵敏"));
     QVERIFY(w.Edit1->text().isEmpty());
     QVERIFY(w.Edit2->text().isEmpty());
@@ -182,16 +206,30 @@ void TestFrmCard::topUpRefusals_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("no card number") << "  " << "100" << QList<int>() << QStringList{kNoCard} << "Edit1" << 0;
+    QTest::addColumn<int>("flags");  // of the last box
+    const QString ask = QStringLiteral("确定要充值吗？");
+    QTest::newRow("no card number") << "  " << "100" << QList<int>() << QStringList{kNoCard} << "Edit1" << 0 << 16;
     QTest::newRow("lost card") << "100002" << "100" << QList<int>() << QStringList{kInvalid, kInvalid} << "Edit1"
-                               << 2;
+                               << 2 << 16;
     QTest::newRow("unknown card") << "100009" << "100" << QList<int>() << QStringList{kInvalid, kInvalid} << "Edit1"
-                                  << 2;
+                                  << 2 << 16;
     QTest::newRow("no amount") << "100001" << "" << QList<int>()
-                               << QStringList{QStringLiteral("确定要充值吗？"), QStringLiteral("请输入充值金额!")}
-                               << "Edit2" << 0;
-    QTest::newRow("answered no") << "100001" << "100" << QList<int>{Msg::No}
-                                 << QStringList{QStringLiteral("确定要充值吗？")} << "" << 0;
+                               << QStringList{ask, QStringLiteral("请输入充值金额!")} << "Edit2" << 0 << 16;
+    QTest::newRow("answered no") << "100001" << "100" << QList<int>{Msg::No} << QStringList{ask} << "" << 0 << 36;
+    // Set past the key filter, as a drop would: what is no amount is named.
+    const struct {
+        const char *row, *typed, *text;
+    } notAmounts[] = {
+        {"comma", "12,8", "充值金额【12,8】不是有效的金额!"},
+        {"unit", "3元", "充值金额【3元】不是有效的金额!"},
+        {"three decimals", "1.005", "充值金额【1.005】不是有效的金额!"},
+        {"negative", "-5", "充值金额【-5】不是有效的金额!"},
+        {"letters", "12a", "充值金额【12a】不是有效的金额!"},
+        {"exponent", "1e3", "充值金额【1e3】不是有效的金额!"},
+    };
+    for (const auto &n : notAmounts)
+        QTest::newRow(n.row) << "100001" << QString::fromUtf8(n.typed) << QList<int>()
+                             << QStringList{ask, QString::fromUtf8(n.text)} << "Edit2" << 0 << 48;
 }
 
 void TestFrmCard::topUpRefusals()
@@ -202,6 +240,7 @@ void TestFrmCard::topUpRefusals()
     QFETCH(QStringList, texts);
     QFETCH(QString, focus);
     QFETCH(int, beeps);
+    QFETCH(int, flags);
     TestDb t;
     addCards();
     TFrmCard w;
@@ -211,6 +250,8 @@ void TestFrmCard::topUpRefusals()
     // typed by the reader (the lost card is refused as its last digit lands)
     w.Edit1->setText(card);
     w.Edit2->setText(amount);
+    typeText(w.Edit3, QStringLiteral("钱进"));
+    QTest::keyClicks(w.Edit4, QStringLiteral("13811112222"));
     w.Edit1->setFocus();
     w.Button1Click();
     QStringList shown;
@@ -219,13 +260,16 @@ void TestFrmCard::topUpRefusals()
         QCOMPARE(b.title, kTitle);
     }
     QCOMPARE(shown, texts);
-    QCOMPARE(ans.boxes().last().flags, texts.size() == 1 && !answers.isEmpty() ? 36 : 16);
+    QCOMPARE(ans.boxes().last().flags, flags);
     QCOMPARE(ans.beeps(), beeps);
     if (!focus.isEmpty())
         QCOMPARE(w.focusWidget()->objectName(), focus);
     QVERIFY(w.isVisible());
     QCOMPARE(balance(QStringLiteral("100001")), 30.0);
     QCOMPARE(balance(QStringLiteral("100002")), 50.0);
+    // nor the name and mobile typed with it
+    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havename")).toString(), QStringLiteral("赵敏"));
+    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havemobile")).toString(), QStringLiteral("13900000001"));
     QCOMPARE(w.Edit2->text(), amount);
 }
 
@@ -475,6 +519,77 @@ void TestFrmCard::balanceShownAsStored()
     QCOMPARE(w.Label14->text(), QStringLiteral("￥12.5"));
     QTest::keyClicks(w.Edit6, QStringLiteral("100003"));
     QCOMPARE(w.Edit9->text(), QStringLiteral("12.5"));
+}
+
+void TestFrmCard::balanceOnTheFenEverywhere_data()
+{
+    QTest::addColumn<QString>("topUp");   // typed in the window; empty: STORED written directly
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("payments");    // of 12.8, debited as settlement does
+    QTest::addColumn<double>("exact");    // the balance without binary artefact
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("formatted");
+    QTest::newRow("1000 less eleven payments of 12.8") << "1000" << 0.0 << 11 << 859.2 << "859.2" << "859.20";
+    QTest::newRow("artefact stored") << "" << 0.0999999999999996 << 0 << 0.1 << "0.1" << "0.10";
+}
+
+void TestFrmCard::balanceOnTheFenEverywhere()
+{
+    QFETCH(QString, topUp);
+    QFETCH(double, stored);
+    QFETCH(int, payments);
+    QFETCH(double, exact);
+    QFETCH(QString, plain);
+    QFETCH(QString, formatted);
+    TestDb t;
+    addCard(QStringLiteral("100005"), stored, QStringLiteral("周芳"), QStringLiteral("13900000005"));
+    Msg::ScriptedAnswerer ans;
+    if (!topUp.isEmpty()) {
+        TFrmCard w;
+        w.show();
+        QTest::keyClicks(w.Edit1, QStringLiteral("100005"));
+        QTest::keyClicks(w.Edit2, topUp);
+        w.Button1Click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+    for (int i = 0; i < payments; ++i) {
+        addPayment(QStringLiteral("100005"), QStringLiteral("12"), QStringLiteral("搓澡"), 12.8,
+                   QStringLiteral("2024-01-31 10:%1:00").arg(i, 2, 10, QChar(u'0')));
+        TestDb::exec(QStringLiteral("Update tbl_card set cardmoney=cardmoney-:p1 where cardno=:p2"),
+                     {{QStringLiteral(":p1"), 12.8}, {QStringLiteral(":p2"), QStringLiteral("100005")}});
+    }
+    // the column does hold an artefact
+    QVERIFY(balance(QStringLiteral("100005")) != exact);
+    ans.clear();
+
+    TFrmSearchCard search;
+    TFrmCard w;
+    w.show();
+    QTest::keyClicks(w.Edit5, QStringLiteral("100005"));
+    QCOMPARE(w.Label14->text(), QStringLiteral("￥") + plain);
+    QTest::keyClicks(w.Edit6, QStringLiteral("100005"));
+    QCOMPARE(w.Edit9->text(), plain);
+
+    QTest::keyClicks(w.Edit12, QStringLiteral("100005"));
+    QString header, listed, paid;
+    int rows = 0;
+    ModalProbe probe([&](QDialog *) {
+        header = search.Label8->text();
+        listed = search.model()->index(0, cards::ColMoney).data().toString();
+        search.SpeedButton1Click();
+        rows = search.model()->rowCount();
+        if (rows > 1)
+            paid = search.model()->index(1, cards::ColMobile).data().toString();
+    });
+    QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(probe.shown(), 1);
+    QCOMPARE(search.MoneyText, plain);
+    QCOMPARE(header, QStringLiteral("余额：￥") + plain);
+    QCOMPARE(listed, QStringLiteral("￥") + formatted);
+    QCOMPARE(rows, 1 + payments);
+    if (payments > 0)
+        QCOMPARE(paid, QStringLiteral("￥12.80"));
+    QVERIFY(ans.boxes().isEmpty());
 }
 
 void TestFrmCard::allCardsList()

@@ -42,6 +42,13 @@ inline qint64 line(qint64 keyid, const QString &plate, const QString &item, doub
     return id;
 }
 
+// Raises the visit's total by MONEY as the entry does, without rounding.
+inline void charge(qint64 visit, double money)
+{
+    TestDb::exec(QStringLiteral("Update tbl_lib set libmoney=libmoney+:p1 where id=:p2"),
+                 {{QStringLiteral(":p1"), money}, {QStringLiteral(":p2"), visit}});
+}
+
 // A technician's service record.
 inline qint64 service(qint64 keyid, const QString &plate, const QString &jsno, double money, const QString &dotime,
                       int flag = 0)

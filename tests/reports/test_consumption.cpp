@@ -7,6 +7,7 @@
 #include "data/dberror.h"
 #include "data/settings.h"
 #include "reports/consumption_ops.h"
+#include "reports/consumptionmodel.h"
 #include "reports/frmsearchlib.h"
 #include "reports/platechange.h"
 #include "tests/reports/fixture.h"
@@ -140,8 +141,8 @@ private slots:
     {
         TestDb t;
         fill();
-        QCOMPARE(ConsumptionTurnover(kStart, kEnd), 70.0);
-        QCOMPARE(ConsumptionTurnover(kEnd, kStart), 0.0);
+        QCOMPARE(ConsumptionTurnover(kStart, kEnd), Money::yuan(70));
+        QCOMPARE(ConsumptionTurnover(kEnd, kStart), Money());
     }
 
     void periodBoundsHoldAtTheSecond()
@@ -155,7 +156,7 @@ private slots:
         ConsumptionModel m;
         m.load(kStart, kEnd);
         QCOMPARE(m.rowCount(), 2);
-        QCOMPARE(ConsumptionTurnover(kStart, kEnd), 6.0);
+        QCOMPARE(ConsumptionTurnover(kStart, kEnd), Money::yuan(6));
     }
 
     void largeListsAreReadAsTheViewScrolls()
@@ -403,8 +404,30 @@ private slots:
         QCOMPARE(ans.boxes().first().title, QStringLiteral("系统提示"));
         QCOMPARE(ans.boxes().first().flags, 64);
         fx::line(h.man, "5", "茶", 12.5, "2024-05-10 13:00:00");
-        QCOMPARE(BillTotalText(h.man), QStringLiteral("77.5"));
-        QCOMPARE(BillTotalText(4242), QString());
+        QCOMPARE(BillTotal(h.man), std::optional<Money>(Money::fromFen(7750)));
+        QVERIFY(!BillTotal(4242));
+    }
+
+    void tenthsAddUpOnTheFen()
+    {
+        TestDb t;
+        const qint64 v = fx::visit("6", 0, "2024-05-10 09:00:00", 0, 0.1 + 0.2);
+        const qint64 first = fx::line(v, "6", "茶", 0.1, "2024-05-10 09:00:00");
+        fx::line(v, "6", "糖", 0.2, "2024-05-10 09:10:00");
+        QCOMPARE(ConsumptionTurnover(kStart, kEnd), Money::fromFen(30));
+        Msg::ScriptedAnswerer ans;
+        TFrmSearchLib w;
+        w.show();
+        w.BitBtn1Click();
+        QCOMPARE(w.Label5->text(), QStringLiteral("0.30 元"));
+        w.ListView1->setCurrentIndex(w.lines()->index(rowOfLine(*w.lines(), first), 1));
+        w.N3Click();
+        QCOMPARE(ans.boxes().size(), 1);
+        QCOMPARE(ans.boxes().first().text, QStringLiteral("此单合计金额为【0.3】元"));
+        // and the plate change shows the visit's total as it reads
+        const auto dlg = PlateChangeFor(nullptr, v);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->Label7->text(), QStringLiteral("￥0.3 元"));
     }
 
     void changeOfAnOpenVisitFillsTheDialog()

@@ -5,6 +5,7 @@
 #include "data/settings.h"
 #include "reports/frmsearchjs.h"
 #include "reports/platechange.h"
+#include "reports/techrecordmodel.h"
 #include "reports/techstats_ops.h"
 #include "tests/reports/fixture.h"
 #include "ui/msgbox.h"
@@ -98,13 +99,13 @@ private slots:
             QCOMPARE(m.data(m.index(2, c), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
             QVERIFY(!m.data(m.index(0, c), Qt::ForegroundRole).isValid());
         }
-        QCOMPARE(TechnicianTurnover("07", kStart, kEnd), 100.0);
+        QCOMPARE(TechnicianTurnover("07", kStart, kEnd), Money::yuan(100));
 
         const QList<DayTotal> days = TechnicianDays("07", kStart, kEnd);
         QCOMPARE(days.size(), 2);
         QCOMPARE(days.at(0).day, QDate(2024, 5, 10));
-        QCOMPARE(days.at(0).amount, 80.0);  // 60 + 20 on account
-        QCOMPARE(days.at(1).amount, 40.0);
+        QCOMPARE(days.at(0).amount, Money::yuan(80));  // 60 + 20 on account
+        QCOMPARE(days.at(1).amount, Money::yuan(40));
     }
 
     void windowShowsPayAndDays()
@@ -309,6 +310,97 @@ private slots:
         // the daily list keeps its figures until the next query
         QCOMPARE(w.ListView2->topLevelItem(0)->text(1), QStringLiteral("￥80.00"));
         QCOMPARE(w.Label11->text(), QStringLiteral("120.00 元"));
+    }
+
+    void deleteKeepsTheVisitTotalOnTheFen_data()
+    {
+        QTest::addColumn<QList<double>>("items");
+        QTest::addColumn<double>("service");
+        QTest::addColumn<qint64>("left");  // fen
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("6.6 and 报账 128") << QList<double>{6.6} << 128.0 << qint64(660) << "￥6.6 元";
+        QTest::newRow("0.1, 0.2 and 报账 58.8") << QList<double>{0.1, 0.2} << 58.8 << qint64(30) << "￥0.3 元";
+    }
+    void deleteKeepsTheVisitTotalOnTheFen()
+    {
+        QFETCH(QList<double>, items);
+        QFETCH(double, service);
+        QFETCH(qint64, left);
+        QFETCH(QString, caption);
+        TestDb t;
+        fx::technician("07", "小李");
+        // plate 12: the items charged, then the technician's service reported
+        const qint64 v = fx::visit("12", 0, "2024-05-11 09:00:00");
+        for (double item : items) {
+            fx::line(v, "12", "茶", item, "2024-05-11 09:05:00");
+            fx::charge(v, item);
+        }
+        fx::line(v, "12", "服务费", service, "2024-05-11 10:00:00", 0, "07");
+        const qint64 rec = fx::service(v, "12", "07", service, "2024-05-11 10:00:00");
+        fx::charge(v, service);
+
+        Msg::ScriptedAnswerer ans;
+        TFrmSearchJS w;
+        w.show();
+        w.Edit2->setText("07");
+        w.BitBtn1Click();
+        QCOMPARE(w.records()->rowCount(), 1);
+        w.ListView1->setCurrentIndex(w.records()->index(0, 1));
+        w.N1Click();
+        QCOMPARE(TestDb::count("tbl_lib_js", QStringLiteral("ID=%1").arg(rec)), 0);
+        QCOMPARE(w.records()->rowCount(), 0);
+
+        // exactly the double nearest to the amount left, not what the
+        // difference of two doubles gives
+        const double stored = TestDb::scalar("select libmoney from tbl_lib where id=:p1", {{":p1", v}}).toDouble();
+        QCOMPARE(QString::number(stored, 'g', 17), QString::number(Money::fromFen(left).toStored(), 'g', 17));
+        {
+            Query q(QStringLiteral("select libmoney from tbl_lib where id=:p1"));
+            q.bind(QStringLiteral(":p1"), v);
+            QVERIFY(q.first());
+            QCOMPARE(q.money(QStringLiteral("libmoney")), Money::fromFen(left));
+            QCOMPARE(q.money(QStringLiteral("libmoney")).plain(), caption.mid(1).chopped(2));
+        }
+        const auto dlg = PlateChangeFor(nullptr, v);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->Label7->text(), caption);
+    }
+
+    void totalsOfTenthsShowOnTheFen()
+    {
+        TestDb t;
+        fx::technician("07", "小李");
+        const qint64 v = fx::visit("3", 1, "2024-05-11 09:00:00");
+        fx::service(v, "3", "07", 0.1, "2024-05-11 10:00:00");
+        fx::service(v, "3", "07", 0.2, "2024-05-11 11:00:00");
+        QCOMPARE(TechnicianTurnover("07", kStart, kEnd), Money::fromFen(30));
+        TFrmSearchJS w;
+        w.show();
+        w.Edit2->setText("07");
+        w.Edit1->setText("100");
+        w.BitBtn1Click();
+        QCOMPARE(w.Label5->text(), QStringLiteral("0.30 元"));
+        QCOMPARE(w.ListView2->topLevelItem(0)->text(1), QStringLiteral("￥0.30"));
+        QCOMPARE(w.Label11->text(), QStringLiteral("0.30 元"));
+    }
+
+    void payIsRoundedToTheFen_data()
+    {
+        QTest::addColumn<qint64>("turnover");  // fen
+        QTest::addColumn<int>("percentage");
+        QTest::addColumn<qint64>("pay");
+        QTest::newRow("exact") << qint64(13000) << 60 << qint64(7800);
+        QTest::newRow("half a fen up") << qint64(5) << 50 << qint64(3);
+        QTest::newRow("below half down") << qint64(1) << 33 << qint64(0);
+        QTest::newRow("a third") << qint64(10000) << 33 << qint64(3300);
+        QTest::newRow("negative half away from zero") << qint64(-5) << 50 << qint64(-3);
+    }
+    void payIsRoundedToTheFen()
+    {
+        QFETCH(qint64, turnover);
+        QFETCH(int, percentage);
+        QFETCH(qint64, pay);
+        QCOMPARE(TechnicianPay(Money::fromFen(turnover), percentage), Money::fromFen(pay));
     }
 
     void deleteWithoutSelectionDoesNothing()

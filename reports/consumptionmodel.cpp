@@ -1,0 +1,49 @@
+#include "reports/consumptionmodel.h"
+
+#include <QColor>
+
+ConsumptionModel::ConsumptionModel(QObject *parent)
+    : StatementModel<ConsumptionLine>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
+                                       QStringLiteral("项目"), QStringLiteral("时间"), QStringLiteral("是否挂账"),
+                                       QStringLiteral("技师姓名"), QStringLiteral("技师编号"),
+                                       QStringLiteral("流水账号")},
+                                      parent)
+{
+}
+
+void ConsumptionModel::load(const QDateTime &start, const QDateTime &end) { run(ConsumptionLinesQuery(start, end)); }
+
+QColor ConsumptionModel::colourOf(std::optional<Section> section, bool onAccount)
+{
+    if (section == Section::Women)
+        return onAccount ? QColor(255, 255, 0) : QColor(255, 0, 0);
+    if (section == Section::Men)
+        return onAccount ? QColor(0, 255, 255) : QColor(0, 255, 0);
+    return QColor();
+}
+
+ConsumptionLine ConsumptionModel::read(const Query &q) const { return ReadConsumptionLine(q); }
+
+QVariant ConsumptionModel::cell(const ConsumptionLine &r, int column, int role) const
+{
+    if (role == Qt::ForegroundRole) {
+        const QColor c = colourOf(r.section, r.onAccount);
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    if (role == SexRole)
+        return r.section ? QString::number(sexCode(*r.section)) : QString();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (column) {
+    case ColId: return QString::number(r.id);
+    case ColPlate: return r.plate;
+    case ColAmount: return QStringLiteral("￥") + r.amount.toString();
+    case ColItem: return r.item;
+    case ColTime: return r.time;
+    case ColOnAccount: return r.onAccount ? QStringLiteral("是") : QStringLiteral("否");
+    case ColName: return r.name;
+    case ColJsno: return r.jsno;
+    case ColKeyid: return QString::number(r.keyid);
+    default: return QVariant();
+    }
+}
