@@ -23,7 +23,10 @@ const QString kStockPrefix = QStringLiteral("盘点库存：");
 
 int box(const QString &text, int flags) { return Msg::box(text, kTitle, flags); }
 
-QString yuan(double v) { return QStringLiteral("￥") + fmt::money(v); }
+QString yuan(Money v) { return QStringLiteral("￥") + fmt::money(v); }
+
+// The caption the price fields carry, without the blanks that space it out.
+const QString kPriceField = QStringLiteral("单价");
 
 // Whole numbers without sign: the digits and Backspace.
 void digitsOnly(QLineEdit *e)
@@ -356,7 +359,7 @@ void TFrmSystem::LoadItems()
             auto *row = new QTreeWidgetItem(ListView1, {it.id, it.no, it.name, yuan(it.price), it.remark,
                                                         it.ifkc != 0 ? QStringLiteral("参与") : QStringLiteral("不参与"),
                                                         it.inikc, it.pandiankc});
-            row->setData(3, Qt::UserRole, it.price);
+            row->setData(3, Qt::UserRole, QVariant::fromValue(it.price));
         }
     }
     const QList<items::Item> kept = items::stockKept();
@@ -364,7 +367,7 @@ void TFrmSystem::LoadItems()
     ListView2->clear();
     for (const items::Item &it : kept) {
         auto *row = new QTreeWidgetItem(ListView2, {it.id, it.no, it.name, yuan(it.price), it.remark, it.inikc});
-        row->setData(3, Qt::UserRole, it.price);
+        row->setData(3, Qt::UserRole, QVariant::fromValue(it.price));
     }
 }
 
@@ -375,7 +378,7 @@ void TFrmSystem::LoadServices()
     ListView4->clear();
     for (const services::Service &s : all) {
         auto *row = new QTreeWidgetItem(ListView4, {s.id, s.name, yuan(s.price), s.remark});
-        row->setData(2, Qt::UserRole, s.price);
+        row->setData(2, Qt::UserRole, QVariant::fromValue(s.price));
     }
 }
 
@@ -450,7 +453,7 @@ void TFrmSystem::fillItemFields(QTreeWidgetItem *row)
     edtno->setText(row->text(1));
     edtname->setText(row->text(2));
     // The plain number, so that saving without retyping stores it.
-    edtprice->setText(fmt::general(row->data(3, Qt::UserRole).toDouble()));
+    edtprice->setText(fmt::general(row->data(3, Qt::UserRole).value<Money>()));
     edtmemo->setText(row->text(4));
 }
 
@@ -514,18 +517,23 @@ void TFrmSystem::btncancelClick()
 
 void TFrmSystem::btnsaveClick()
 {
+    // A price that is not an amount stores nothing; the owner corrects it
+    // and saves again.
+    const std::optional<Money> price = md::typedMoney(edtprice, kPriceField, kTitle);
+    if (!price)
+        return;
     LockFields();
     if (IsEditing)
-        UpdateItem();
+        UpdateItem(*price);
     else
-        AddItem();
+        AddItem(*price);
     IsEditing = false;
     LoadItems();
 }
 
-void TFrmSystem::AddItem()
+void TFrmSystem::AddItem(Money price)
 {
-    switch (items::addItem(edtno->text(), edtname->text(), edtprice->text(), edtmemo->text(),
+    switch (items::addItem(edtno->text(), edtname->text(), price, edtmemo->text(),
                            ComboBox1->currentIndex())) {
     case items::Check::NameTaken:
         box(QStringLiteral("此参数已经存在,请重新添加!"), Msg::Warning);
@@ -540,12 +548,12 @@ void TFrmSystem::AddItem()
     LoadStockItemChoice();
 }
 
-void TFrmSystem::UpdateItem()
+void TFrmSystem::UpdateItem(Money price)
 {
     // The item chosen for editing; without one there is nothing to update.
     if (m_editId.isEmpty())
         return;
-    switch (items::updateItem(m_editId, edtno->text(), edtname->text(), edtprice->text(), edtmemo->text(),
+    switch (items::updateItem(m_editId, edtno->text(), edtname->text(), price, edtmemo->text(),
                               ComboBox1->currentIndex())) {
     case items::Check::NameTaken:
         box(QStringLiteral("此参数已经存在,请重新添加!"), Msg::Warning);
@@ -759,7 +767,7 @@ void TFrmSystem::ListView4Change(const QItemSelection &selected, const QItemSele
         return;
     Edit11->setText(row->text(0));
     edtxm_mc->setText(row->text(1));
-    edtxm_price->setText(fmt::general(row->data(2, Qt::UserRole).toDouble()));
+    edtxm_price->setText(fmt::general(row->data(2, Qt::UserRole).value<Money>()));
     edtxm_bz->setText(row->text(3));
     btnxm_add->setEnabled(true);
     btnxm_cancel->setEnabled(false);
@@ -792,9 +800,17 @@ void TFrmSystem::btnxm_cancelClick()
 
 void TFrmSystem::btnxm_saveClick()
 {
+    // No price typed is refused below with its own message; a text that is
+    // not an amount is refused here.
+    std::optional<Money> price;
+    if (!edtxm_price->text().trimmed().isEmpty()) {
+        price = md::typedMoney(edtxm_price, kPriceField, kTitle);
+        if (!price)
+            return;
+    }
     services::Check check = services::Check::Done;
     try {
-        check = services::addService(edtxm_mc->text(), edtxm_price->text(), edtxm_bz->text());
+        check = services::addService(edtxm_mc->text(), price, edtxm_bz->text());
     } catch (const DbError &) {
         return;  // nothing written; the fields keep their texts
     }

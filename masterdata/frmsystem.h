@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "data/money.h"
 #include "ui/frmshell.h"
 
 class TFrmSystem : public TFrmMidShell {
@@ -103,8 +104,8 @@ public slots:
     void btneditClick();
     void btncancelClick();
     void btnsaveClick();
-    void AddItem();
-    void UpdateItem();
+    void AddItem(Money price);
+    void UpdateItem(Money price);
     void Button1Click();
     void BitBtn1Click();
 

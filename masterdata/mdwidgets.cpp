@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QPalette>
 
+#include "ui/msgbox.h"
+
 namespace md {
 
 QTreeWidget *reportList(QWidget *parent, const QString &name, const QList<QPair<QString, int>> &columns)
@@ -56,6 +58,17 @@ void maskWithStars(QLineEdit *e)
 {
     e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+std::optional<Money> typedMoney(QLineEdit *field, const QString &caption, const QString &title)
+{
+    const QString typed = field->text().trimmed();
+    std::optional<Money> amount = Money::parse(typed);
+    if (!amount) {
+        Msg::box(invalidMoneyText(caption, typed), title, Msg::Warning);
+        field->setFocus();
+    }
+    return amount;
 }
 
 QTreeWidgetItem *selectedRow(const QTreeWidget *list)

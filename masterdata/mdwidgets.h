@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QString>
 #include <QTreeWidget>
+#include <optional>
+
+#include "data/money.h"
 
 namespace md {
 
@@ -21,6 +24,11 @@ QLineEdit *edit(QWidget *parent, const QString &name);
 QLabel *label(QWidget *parent, const QString &text);
 // Shows what is typed as "*".
 void maskWithStars(QLineEdit *e);
+
+// The amount typed in FIELD; when it is not one, warns with the field's
+// CAPTION and the text under TITLE, puts the focus back in the field and
+// gives nothing.
+std::optional<Money> typedMoney(QLineEdit *field, const QString &caption, const QString &title);
 
 // The selected row of LIST, or null.
 QTreeWidgetItem *selectedRow(const QTreeWidget *list);

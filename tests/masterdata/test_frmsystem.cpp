@@ -4,6 +4,7 @@
 
 #include "data/clock.h"
 #include "data/dberror.h"
+#include "data/money.h"
 #include "masterdata/frmsystem.h"
 #include "masterdata/items_ops.h"
 #include "masterdata/service_ops.h"
@@ -106,7 +107,9 @@ private slots:
     void editWithoutRetypingThePriceKeepsIt();
     void editToAnotherItemsNameIsRefused();
     void itemSwitchedOutOfStockKeeping();
-    void lettersInThePriceReachTheErrorHandler();
+    void failedItemStatementReachesTheErrorHandler();
+    void typedPrices_data();
+    void typedPrices();
     void deleteItemAsksFirst();
     void stocktakingSetsTheCount();
     void stocktakingWithoutSelectionDoesNothing();
@@ -208,10 +211,10 @@ void TestFrmSystem::initialisationTabFollowsIfShowIni()
 void TestFrmSystem::listsShowTheStoredRows()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 8, QStringLiteral("罐装"));
-    addItem(QStringLiteral("13"), QStringLiteral("毛巾"), 2, 0);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::fromFen(350), 1, 8, QStringLiteral("罐装"));
+    addItem(QStringLiteral("13"), QStringLiteral("毛巾"), Money::yuan(2), 0);
     items::addReceipt(id, QStringLiteral("5"), QDate(2024, 3, 1), QStringLiteral("早班"));
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QStringLiteral("男部"));
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QStringLiteral("男部"));
     TFrmSystem w;
     w.show();
 
@@ -278,8 +281,8 @@ void TestFrmSystem::itemButtonStates()
     QFETCH(bool, readOnly);
     QFETCH(QString, no);
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 8);
-    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 8);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 8);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 8);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -337,7 +340,7 @@ void TestFrmSystem::addItemFromTheWindow()
 void TestFrmSystem::addItemRefusesTakenName()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -356,7 +359,7 @@ void TestFrmSystem::addItemRefusesTakenName()
 void TestFrmSystem::editWithoutRetypingThePriceKeepsIt()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 8);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::fromFen(350), 1, 8);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -376,8 +379,8 @@ void TestFrmSystem::editWithoutRetypingThePriceKeepsIt()
 void TestFrmSystem::editToAnotherItemsNameIsRefused()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
-    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -397,7 +400,7 @@ void TestFrmSystem::itemSwitchedOutOfStockKeeping()
     StationSettings s;
     s.IfShowIni = 0;
     setStation(s);
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 8);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 8);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -423,37 +426,140 @@ void TestFrmSystem::itemSwitchedOutOfStockKeeping()
     QVERIFY(w.Label25->isHidden());
 }
 
-void TestFrmSystem::lettersInThePriceReachTheErrorHandler()
+void TestFrmSystem::failedItemStatementReachesTheErrorHandler()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
+    failOn(QStringLiteral("tbl_param"), QStringLiteral("insert"));
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
     QTest::mouseClick(w.btnadd, Qt::LeftButton);
     typeInto(w.edtno, QStringLiteral("20"));
     typeInto(w.edtname, QStringLiteral("茶"));
-    typeInto(w.edtprice, QStringLiteral("八元"));
+    typeInto(w.edtprice, QStringLiteral("8"));
     // Clicked through the application object, as the owner's click is.
     QTest::mouseClick(w.btnsave, Qt::LeftButton);
     QCOMPARE(ans.boxes().size(), 1);
     QCOMPARE(ans.boxes().first().title, CalderisApp::title());
     QCOMPARE(ans.boxes().first().flags, 16);
-    QVERIFY(ans.boxes().first().text.contains(QStringLiteral("REAL")));
+    QVERIFY(ans.boxes().first().text.contains(QStringLiteral("locked")));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='20'")), 0);
     QVERIFY(w.isVisible());
 
     // The same failure leaves the handler as a database error.
     QTest::mouseClick(w.btnadd, Qt::LeftButton);
     w.edtno->setText(QStringLiteral("20"));
-    w.edtprice->setText(QStringLiteral("x"));
+    w.edtprice->setText(QStringLiteral("8"));
     QVERIFY_THROWS_EXCEPTION(DbError, w.btnsaveClick());
+}
+
+void TestFrmSystem::typedPrices_data()
+{
+    // The item's price field takes any text; the service's lets digits only
+    // through its key filter, and text set past the filter is checked the
+    // same way as the item's. STORED is the price in fen, -1 when nothing is
+    // stored.
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("pastTheKeyFilter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<qint64>("stored");
+    const QString added = QStringLiteral("参数成功添加！");
+    const QString serviceAdded = QStringLiteral("添加成功");
+    const QString noPrice = QStringLiteral("请输入服务项目单价!");
+    auto invalid = [](const QString &typed) { return QStringLiteral("单价【%1】不是有效的金额!").arg(typed); };
+    for (const QString typed : {QStringLiteral("12,8"), QStringLiteral("3元"), QStringLiteral("1.005"),
+                                QStringLiteral("-5"), QString()})
+        QTest::addRow("item %s", qPrintable(typed)) << "item" << false << typed << typed << invalid(typed) << 48
+                                                  << qint64(-1);
+    QTest::newRow("item full-width") << "item" << false << "１２.５" << "１２.５" << added << 64 << qint64(1250);
+    QTest::newRow("item 12.8") << "item" << false << "12.8" << "12.8" << added << 64 << qint64(1280);
+    QTest::newRow("item blanks around") << "item" << false << " 12.8 " << " 12.8 " << added << 64 << qint64(1280);
+
+    QTest::newRow("service typed 12,8") << "service" << false << "12,8" << "128" << serviceAdded << 64
+                                        << qint64(12800);
+    QTest::newRow("service typed 3元") << "service" << false << "3元" << "" << noPrice << 16 << qint64(-1);
+    QTest::newRow("service typed 1.005") << "service" << false << "1.005" << "1005" << serviceAdded << 64
+                                         << qint64(100500);
+    QTest::newRow("service typed -5") << "service" << false << "-5" << "5" << serviceAdded << 64 << qint64(500);
+    QTest::newRow("service typed empty") << "service" << false << "" << "" << noPrice << 16 << qint64(-1);
+    QTest::newRow("service typed full-width") << "service" << false << "１２.５" << "" << noPrice << 16
+                                              << qint64(-1);
+    QTest::newRow("service typed 12.8") << "service" << false << "12.8" << "128" << serviceAdded << 64
+                                        << qint64(12800);
+    for (const QString typed : {QStringLiteral("12,8"), QStringLiteral("3元"), QStringLiteral("-5")})
+        QTest::addRow("service set %s", qPrintable(typed)) << "service" << true << typed << typed << invalid(typed)
+                                                           << 48 << qint64(-1);
+    QTest::newRow("service set full-width") << "service" << true << "１２.５" << "１２.５" << serviceAdded << 64
+                                            << qint64(1250);
+    QTest::newRow("service set 12.8") << "service" << true << "12.8" << "12.8" << serviceAdded << 64
+                                      << qint64(1280);
+}
+
+void TestFrmSystem::typedPrices()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, pastTheKeyFilter);
+    QFETCH(QString, typed);
+    QFETCH(QString, fieldText);
+    QFETCH(QString, message);
+    QFETCH(int, flags);
+    QFETCH(qint64, stored);
+    const bool item = editor == QStringLiteral("item");
+    TestDb t;
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    w.PageControl1->setCurrentIndex(item ? 0 : 3);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto child = [&](const char *name) { return w.findChild<QWidget *>(QLatin1String(name)); };
+    QLineEdit *price = qobject_cast<QLineEdit *>(child(item ? "edtprice" : "edtxm_price"));
+    QPushButton *save = qobject_cast<QPushButton *>(child(item ? "btnsave" : "btnxm_save"));
+    QVERIFY(price && save);
+    QTest::mouseClick(qobject_cast<QPushButton *>(child(item ? "btnadd" : "btnxm_add")), Qt::LeftButton);
+    if (item) {
+        typeInto(qobject_cast<QLineEdit *>(child("edtno")), QStringLiteral("20"));
+        typeInto(qobject_cast<QLineEdit *>(child("edtname")), QStringLiteral("茶"));
+    } else {
+        typeInto(qobject_cast<QLineEdit *>(child("edtxm_mc")), QStringLiteral("修脚"));
+    }
+    if (pastTheKeyFilter)
+        price->setText(typed);
+    else
+        typeInto(price, typed);
+    QCOMPARE(price->text(), fieldText);
+    QTest::mouseClick(save, Qt::LeftButton);
+
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(lastBox(ans), box(message, flags));
+    const QString where = item ? QStringLiteral("ParamNO='20'") : QStringLiteral("servicename='修脚'");
+    const QString table = item ? QStringLiteral("tbl_param") : QStringLiteral("tbl_service");
+    if (stored < 0) {
+        QCOMPARE(TestDb::count(table), item ? 1 : 0);  // the admission item only
+        // Still adding, the typed text kept and the focus back in the field.
+        QVERIFY(save->isEnabled());
+        QVERIFY(!price->isReadOnly());
+        QCOMPARE(price->text(), fieldText);
+        QCOMPARE(QApplication::focusWidget(), price);
+    } else {
+        QCOMPARE(TestDb::count(table, where), 1);
+        const double value =
+            TestDb::scalar(QStringLiteral("select %1 from %2 where %3")
+                               .arg(item ? QStringLiteral("ParamPrice") : QStringLiteral("serviceprice"), table, where))
+                .toDouble();
+        QCOMPARE(value, double(stored) / 100.0);
+        QCOMPARE(Money::fromStored(value), Money::fromFen(stored));
+    }
 }
 
 void TestFrmSystem::deleteItemAsksFirst()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
     Msg::ScriptedAnswerer ans;
     ans.answers << Msg::No << Msg::Yes;
     TFrmSystem w;
@@ -477,7 +583,7 @@ void TestFrmSystem::deleteItemAsksFirst()
 void TestFrmSystem::stocktakingSetsTheCount()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -501,8 +607,8 @@ void TestFrmSystem::stocktakingSetsTheCount()
 void TestFrmSystem::stocktakingWithoutSelectionDoesNothing()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
-    addItem(QStringLiteral(""), QStringLiteral("无编号"), 3, 1, 7);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
+    addItem(QStringLiteral(""), QStringLiteral("无编号"), Money::yuan(3), 1, 7);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -516,8 +622,8 @@ void TestFrmSystem::stocktakingWithoutSelectionDoesNothing()
 void TestFrmSystem::choosingAnItemShowsItsReceipts()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 0, QStringLiteral("罐装"));
-    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::fromFen(350), 1, 0, QStringLiteral("罐装"));
+    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1);
     items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     items::addReceipt(b, QStringLiteral("6"), QDate(2024, 3, 1), QString());
     TFrmSystem w;
@@ -536,7 +642,7 @@ void TestFrmSystem::choosingAnItemShowsItsReceipts()
 void TestFrmSystem::receiptRaisesStock()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -561,7 +667,7 @@ void TestFrmSystem::receiptRaisesStock()
 void TestFrmSystem::receiptOfZeroIsRecorded()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -577,7 +683,7 @@ void TestFrmSystem::receiptOfZeroIsRecorded()
 void TestFrmSystem::receiptNeedsAQuantity()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -592,7 +698,7 @@ void TestFrmSystem::receiptNeedsAQuantity()
 void TestFrmSystem::receiptWithoutItemDoesNothing()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -606,8 +712,8 @@ void TestFrmSystem::receiptWithoutItemDoesNothing()
 void TestFrmSystem::receiptAfterSelectingAReceiptRowBooksAgainstThatItem()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
-    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 20);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
+    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 20);
     items::addReceipt(a, QStringLiteral("1"), QDate(2024, 3, 1), QString());
     items::addReceipt(a, QStringLiteral("2"), QDate(2024, 3, 1), QString());
     items::addReceipt(b, QStringLiteral("6"), QDate(2024, 3, 2), QString());
@@ -638,7 +744,7 @@ void TestFrmSystem::receiptAfterSelectingAReceiptRowBooksAgainstThatItem()
 void TestFrmSystem::failedReceiptIsSilentAndLeavesStock()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -656,7 +762,7 @@ void TestFrmSystem::failedReceiptIsSilentAndLeavesStock()
 void TestFrmSystem::deleteReceiptAsksAndLowersStock()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     const QString rid = TestDb::scalar(QStringLiteral("select ID from tbl_input")).toString();
     Msg::ScriptedAnswerer ans;
@@ -690,7 +796,7 @@ void TestFrmSystem::deleteReceiptAsksAndLowersStock()
 void TestFrmSystem::receiptTabStates()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     TFrmSystem w;
     w.show();
@@ -736,8 +842,8 @@ void TestFrmSystem::initialiseStockFromTheWindow()
     StationSettings s;
     s.IfShowIni = 0;
     setStation(s);
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
-    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 4);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 4);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -786,7 +892,7 @@ void TestFrmSystem::initialiseWithoutSelectionDoesNothing()
     StationSettings s;
     s.IfShowIni = 0;
     setStation(s);
-    addItem(QStringLiteral(""), QStringLiteral("无编号"), 3, 1, 7);
+    addItem(QStringLiteral(""), QStringLiteral("无编号"), Money::yuan(3), 1, 7);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -814,7 +920,7 @@ void TestFrmSystem::serviceRefusals()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     TestDb t;
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QString());
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
@@ -856,8 +962,8 @@ void TestFrmSystem::addServiceFromTheWindow()
 void TestFrmSystem::deleteServiceAsksFirst()
 {
     TestDb t;
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
-    services::addService(QStringLiteral("修脚"), QStringLiteral("30"), QString());
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QString());
+    services::addService(QStringLiteral("修脚"), Money::yuan(30), QString());
     Msg::ScriptedAnswerer ans;
     ans.answers << Msg::No << Msg::Yes;
     TFrmSystem w;
@@ -883,7 +989,7 @@ void TestFrmSystem::deleteServiceAsksFirst()
 void TestFrmSystem::serviceTabStates()
 {
     TestDb t;
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QString());
     TFrmSystem w;
     w.show();
     auto states = [&] {
