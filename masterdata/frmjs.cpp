@@ -1,7 +1,6 @@
 #include "masterdata/frmjs.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -9,11 +8,6 @@
 #include "masterdata/mdwidgets.h"
 #include "masterdata/technician_ops.h"
 #include "ui/msgbox.h"
-
-namespace {
-const QString kTitle = QStringLiteral("系统提示");
-int box(const QString &text, int flags) { return Msg::box(text, kTitle, flags); }
-}  // namespace
 
 TFrmJS::TFrmJS(QWidget *parent) : TFrmMidShell(parent)
 {
@@ -48,17 +42,14 @@ TFrmJS::TFrmJS(QWidget *parent) : TFrmMidShell(parent)
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (QPushButton *b : {btnadd, btnedit, Button2, btncancel, btnsave, btnexit})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-
     auto *lay = new QVBoxLayout(c);
     lay->addWidget(ListView1, 1);
     lay->addLayout(form);
-    lay->addLayout(buttons);
+    lay->addLayout(md::buttonRow({btnadd, btnedit, Button2, btncancel, btnsave, btnexit}));
     resize(560, 460);
+
+    m_state.emplace(EditorState::rowEditor(), EditorState::Buttons{btnadd, btnedit, Button2, btncancel, btnsave},
+                    QList<QLineEdit *>{edtno, edtname, edtmemo});
 
     connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFrmJS::ListView1Change);
     connect(btnadd, &QPushButton::clicked, this, &TFrmJS::btnaddClick);
@@ -80,8 +71,7 @@ void TFrmJS::FormShow()
 {
     LoadTechnicians();
     ClearFields();
-    LockFields();
-    IsEditing = false;
+    m_state->apply(EditorState::Show);
     m_editId.clear();
 }
 
@@ -101,22 +91,6 @@ void TFrmJS::ClearFields()
     edtmemo->clear();
 }
 
-void TFrmJS::LockFields()
-{
-    for (QLineEdit *e : {edtno, edtname, edtmemo})
-        e->setReadOnly(true);
-    btnedit->setEnabled(false);
-    btncancel->setEnabled(false);
-    btnsave->setEnabled(false);
-    btnadd->setEnabled(true);
-}
-
-void TFrmJS::UnlockFields()
-{
-    for (QLineEdit *e : {edtno, edtname, edtmemo})
-        e->setReadOnly(false);
-}
-
 void TFrmJS::fillFields(QTreeWidgetItem *row)
 {
     edtno->setText(row->text(1));
@@ -127,11 +101,8 @@ void TFrmJS::fillFields(QTreeWidgetItem *row)
 // What losing the selection does: also used when the selected row is gone.
 void TFrmJS::rowGone()
 {
-    btncancel->setEnabled(false);
-    btnsave->setEnabled(false);
-    btnedit->setEnabled(false);
+    m_state->apply(EditorState::Deselect);
     ClearFields();
-    Button2->setEnabled(false);
 }
 
 void TFrmJS::ListView1Change(const QItemSelection &selected, const QItemSelection &deselected)
@@ -142,40 +113,25 @@ void TFrmJS::ListView1Change(const QItemSelection &selected, const QItemSelectio
     if (!row)
         return;
     fillFields(row);
-    btnedit->setEnabled(true);
-    for (QLineEdit *e : {edtno, edtname, edtmemo})
-        e->setReadOnly(true);
-    Button2->setEnabled(true);
+    m_state->apply(EditorState::Select);
 }
 
 void TFrmJS::btnaddClick()
 {
-    UnlockFields();
     ClearFields();
-    btnsave->setEnabled(true);
-    btncancel->setEnabled(true);
-    btnadd->setEnabled(false);
+    m_state->apply(EditorState::Add);
 }
 
 void TFrmJS::btneditClick()
 {
-    IsEditing = true;
     QTreeWidgetItem *row = md::selectedRow(ListView1);
     m_editId = row ? row->text(0) : QString();
-    btncancel->setEnabled(true);
-    btnsave->setEnabled(true);
-    btnadd->setEnabled(false);
-    UnlockFields();
+    m_state->apply(EditorState::Edit);
 }
 
 void TFrmJS::btncancelClick()
 {
-    IsEditing = false;
-    LockFields();
-    btnedit->setEnabled(false);
-    btncancel->setEnabled(false);
-    btnsave->setEnabled(false);
-    btnadd->setEnabled(true);
+    m_state->apply(EditorState::Cancel);
     if (QTreeWidgetItem *row = md::selectedRow(ListView1))
         fillFields(row);
     else
@@ -184,22 +140,22 @@ void TFrmJS::btncancelClick()
 
 void TFrmJS::btnsaveClick()
 {
-    LockFields();
-    if (IsEditing)
+    const bool editing = IsEditing();
+    m_state->apply(EditorState::Save);
+    if (editing)
         UpdateTechnician();
     else
         AddTechnician();
-    IsEditing = false;
     LoadTechnicians();
 }
 
 void TFrmJS::AddTechnician()
 {
     if (!technicians::addTechnician(edtno->text(), edtname->text(), edtmemo->text())) {
-        box(QStringLiteral("此技师编号已经存在,请重新添加!"), Msg::Warning);
+        md::box(QStringLiteral("此技师编号已经存在,请重新添加!"), Msg::Warning);
         return;
     }
-    box(QStringLiteral("技师成功添加！"), Msg::Information);
+    md::box(QStringLiteral("技师成功添加！"), Msg::Information);
 }
 
 void TFrmJS::UpdateTechnician()
@@ -212,10 +168,10 @@ void TFrmJS::UpdateTechnician()
     if (edtmemo->isModified() || edtmemo->text() != placeholder())
         password = edtmemo->text();
     if (!technicians::updateTechnician(m_editId, edtno->text(), edtname->text(), password)) {
-        box(QStringLiteral("此技师编号已经存在,请重新添加!"), Msg::Warning);
+        md::box(QStringLiteral("此技师编号已经存在,请重新添加!"), Msg::Warning);
         return;
     }
-    box(QStringLiteral("技师信息编辑成功！"), Msg::Information);
+    md::box(QStringLiteral("技师信息编辑成功！"), Msg::Information);
 }
 
 void TFrmJS::Button2Click()
@@ -223,10 +179,10 @@ void TFrmJS::Button2Click()
     QTreeWidgetItem *row = md::selectedRow(ListView1);
     if (!row)
         return;
-    if (box(QStringLiteral("确定要删除吗？"), Msg::Question) != Msg::Yes)
+    if (md::box(QStringLiteral("确定要删除吗？"), Msg::Question) != Msg::Yes)
         return;
     technicians::deleteTechnician(row->text(0));
-    box(QStringLiteral("删除成功!"), Msg::Information);
+    md::box(QStringLiteral("删除成功!"), Msg::Information);
     LoadTechnicians();
     rowGone();
 }

@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <optional>
+
+#include "masterdata/editorstate.h"
 
 #include "ui/frmshell.h"
 
@@ -26,7 +29,8 @@ public:
     QPushButton *btnexit = nullptr;
 
     // True while editing the selected technician, false while adding one.
-    bool IsEditing = false;
+    bool IsEditing() const { return m_state->mode() == EditorState::Editing; }
+    EditorState &state() { return *m_state; }
 
     // Shown in place of the stored password.
     static QString placeholder() { return QStringLiteral("***"); }
@@ -35,8 +39,6 @@ public slots:
     void FormShow();
     void LoadTechnicians();
     void ClearFields();
-    void LockFields();
-    void UnlockFields();
 
     void ListView1Change(const QItemSelection &selected, const QItemSelection &deselected);
     void btnaddClick();
@@ -54,5 +56,6 @@ private:
     void fillFields(QTreeWidgetItem *row);
     void rowGone();
 
+    std::optional<EditorState> m_state;
     QString m_editId;  // ID of the technician 编辑 was pressed for
 };

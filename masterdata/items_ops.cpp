@@ -15,7 +15,7 @@ Item readItem(const Query &q)
     it.id = q.text(QStringLiteral("ID"));
     it.no = q.text(QStringLiteral("ParamNO"));
     it.name = q.text(QStringLiteral("ParamName"));
-    it.price = q.number(QStringLiteral("ParamPrice"));
+    it.price = q.money(QStringLiteral("ParamPrice"));
     it.remark = q.text(QStringLiteral("Remark"));
     it.ifkc = int(q.integer(QStringLiteral("Ifkc")));
     it.inikc = q.text(QStringLiteral("inikc"));
@@ -40,7 +40,7 @@ QList<Receipt> readReceipts(Query &q)
         r.id = q.text(QStringLiteral("ID"));
         r.no = q.text(QStringLiteral("ParamNo"));
         r.name = q.text(QStringLiteral("ParamName"));
-        r.price = q.number(QStringLiteral("Paramprice"));
+        r.price = q.money(QStringLiteral("Paramprice"));
         r.remark = q.text(QStringLiteral("Remark"));
         r.inputs = q.text(QStringLiteral("inputs"));
         const QString t = q.text(QStringLiteral("inputstime"));
@@ -89,7 +89,7 @@ QString numberOfChoice(const QString &entry)
     return cut < 0 ? entry : entry.left(cut);
 }
 
-Check addItem(const QString &no, const QString &name, const QString &price, const QString &remark, int ifkc)
+Check addItem(const QString &no, const QString &name, Money price, const QString &remark, int ifkc)
 {
     Transaction tx;
     if (exists(QStringLiteral("Select * from tbl_param where ParamName=:p1"), trimmedText(name)))
@@ -100,7 +100,7 @@ Check addItem(const QString &no, const QString &name, const QString &price, cons
                              "values(:p1,:p2,:p3,:p4,:p5)"));
     ins.bind(QStringLiteral(":p1"), trimmedText(no))
         .bind(QStringLiteral(":p2"), trimmedText(name))
-        .bind(QStringLiteral(":p3"), trimmedText(price))
+        .bind(QStringLiteral(":p3"), price)
         .bind(QStringLiteral(":p4"), trimmedText(remark))
         .bind(QStringLiteral(":p5"), ifkc)
         .exec();
@@ -108,8 +108,8 @@ Check addItem(const QString &no, const QString &name, const QString &price, cons
     return Check::Done;
 }
 
-Check updateItem(const QString &id, const QString &no, const QString &name, const QString &price,
-                 const QString &remark, int ifkc)
+Check updateItem(const QString &id, const QString &no, const QString &name, Money price, const QString &remark,
+                 int ifkc)
 {
     Transaction tx;
     if (exists(QStringLiteral("Select * from tbl_param where ParamName=:p1 and id<>:p2"), trimmedText(name), id))
@@ -120,7 +120,7 @@ Check updateItem(const QString &id, const QString &no, const QString &name, cons
                             "Ifkc=:p6 where id=:p5"));
     up.bind(QStringLiteral(":p1"), trimmedText(no))
         .bind(QStringLiteral(":p2"), trimmedText(name))
-        .bind(QStringLiteral(":p3"), trimmedText(price))
+        .bind(QStringLiteral(":p3"), price)
         .bind(QStringLiteral(":p4"), trimmedText(remark))
         .bind(QStringLiteral(":p5"), id)
         .bind(QStringLiteral(":p6"), ifkc)

@@ -9,13 +9,15 @@
 #include <QStringList>
 #include <optional>
 
+#include "data/money.h"
+
 namespace items {
 
 struct Item {
     QString id;
     QString no;
     QString name;
-    double price = 0;
+    Money price;
     QString remark;
     int ifkc = 0;        // 1: takes part in stock keeping
     QString inikc;       // current stock as text
@@ -38,10 +40,10 @@ enum class Check { Done, NameTaken, NumberTaken };
 
 // Adds an item after checking that neither its name nor its number is used;
 // the name is checked first. New items start with stock 0.
-Check addItem(const QString &no, const QString &name, const QString &price, const QString &remark, int ifkc);
+Check addItem(const QString &no, const QString &name, Money price, const QString &remark, int ifkc);
 // The same for the item ID; the checks leave the item itself out.
-Check updateItem(const QString &id, const QString &no, const QString &name, const QString &price,
-                 const QString &remark, int ifkc);
+Check updateItem(const QString &id, const QString &no, const QString &name, Money price, const QString &remark,
+                 int ifkc);
 void deleteItem(const QString &id);
 
 // Records the item's current stock as its stocktaking count and returns it
@@ -54,7 +56,7 @@ struct Receipt {
     QString id;
     QString no;
     QString name;
-    double price = 0;
+    Money price;
     QString remark;      // the item's remark
     QString inputs;      // quantity received as text
     QDate date;

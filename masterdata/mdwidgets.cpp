@@ -2,6 +2,10 @@
 
 #include <QHeaderView>
 #include <QPalette>
+#include <QRegularExpressionValidator>
+
+#include "data/format.h"
+#include "ui/msgbox.h"
 
 namespace md {
 
@@ -52,10 +56,42 @@ QLineEdit *edit(QWidget *parent, const QString &name)
 
 QLabel *label(QWidget *parent, const QString &text) { return new QLabel(text, parent); }
 
+QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    row->addStretch(1);
+    return row;
+}
+
+void digitsOnly(QLineEdit *e)
+{
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+}
+
+QString boxTitle() { return QStringLiteral("系统提示"); }
+
+int box(const QString &text, int flags) { return Msg::box(text, boxTitle(), flags); }
+
+QString yuan(Money v) { return QStringLiteral("￥") + fmt::money(v); }
+
 void maskWithStars(QLineEdit *e)
 {
     e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+
+std::optional<Money> typedMoney(QLineEdit *field, const QString &caption)
+{
+    const QString typed = field->text().trimmed();
+    std::optional<Money> amount = Money::parse(typed);
+    if (!amount) {
+        box(invalidMoneyText(caption, typed), Msg::Warning);
+        field->setFocus();
+    }
+    return amount;
 }
 
 QTreeWidgetItem *selectedRow(const QTreeWidget *list)

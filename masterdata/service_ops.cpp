@@ -11,15 +11,15 @@ QList<Service> all()
     Query q(QStringLiteral("Select * from tbl_service"));
     while (q.next())
         out << Service{q.text(QStringLiteral("ID")), q.text(QStringLiteral("servicename")),
-                       q.number(QStringLiteral("serviceprice")), q.text(QStringLiteral("Remark"))};
+                       q.money(QStringLiteral("serviceprice")), q.text(QStringLiteral("Remark"))};
     return out;
 }
 
-Check addService(const QString &name, const QString &price, const QString &remark)
+Check addService(const QString &name, std::optional<Money> price, const QString &remark)
 {
     if (trimmedText(name).isEmpty())
         return Check::NameMissing;
-    if (trimmedText(price).isEmpty())
+    if (!price)
         return Check::PriceMissing;
     Transaction tx;
     {
@@ -30,7 +30,7 @@ Check addService(const QString &name, const QString &price, const QString &remar
     }
     Query ins(QStringLiteral("insert into tbl_service(servicename,serviceprice,remark)values(:p1,:p2,:p3)"));
     ins.bind(QStringLiteral(":p1"), trimmedText(name))
-        .bind(QStringLiteral(":p2"), trimmedText(price))
+        .bind(QStringLiteral(":p2"), *price)
         .bind(QStringLiteral(":p3"), trimmedText(remark))
         .exec();
     tx.commit();

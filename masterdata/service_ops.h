@@ -4,13 +4,16 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
+
+#include "data/money.h"
 
 namespace services {
 
 struct Service {
     QString id;
     QString name;
-    double price = 0;
+    Money price;
     QString remark;
 };
 
@@ -18,9 +21,9 @@ QList<Service> all();
 
 enum class Check { Done, NameMissing, PriceMissing, NameTaken };
 
-// Adds a service; an empty name or price, or a name already present, is
+// Adds a service; an empty name, no price, or a name already present is
 // refused and nothing is written.
-Check addService(const QString &name, const QString &price, const QString &remark);
+Check addService(const QString &name, std::optional<Money> price, const QString &remark);
 void deleteService(const QString &id);
 
 }  // namespace services

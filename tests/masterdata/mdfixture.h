@@ -4,19 +4,20 @@
 #include <QString>
 #include <QVariant>
 
+#include "data/money.h"
 #include "tests/support/testdb.h"
 
 namespace mdfixture {
 
 // An item written straight into tbl_param; returns its ID as text.
-inline QString addItem(const QString &no, const QString &name, double price, int ifkc, int stock = 0,
+inline QString addItem(const QString &no, const QString &name, Money price, int ifkc, int stock = 0,
                        const QString &remark = QString())
 {
     TestDb::exec(QStringLiteral("insert into tbl_param(ParamNO,ParamName,ParamPrice,Remark,Ifkc,inikc,pandiankc) "
                                 "values(:p1,:p2,:p3,:p4,:p5,:p6,0)"),
                  {{QStringLiteral(":p1"), no},
                   {QStringLiteral(":p2"), name},
-                  {QStringLiteral(":p3"), price},
+                  {QStringLiteral(":p3"), price.toStored()},
                   {QStringLiteral(":p4"), remark},
                   {QStringLiteral(":p5"), ifkc},
                   {QStringLiteral(":p6"), stock}});

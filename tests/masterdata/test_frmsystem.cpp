@@ -4,6 +4,7 @@
 
 #include "data/clock.h"
 #include "data/dberror.h"
+#include "data/money.h"
 #include "masterdata/frmsystem.h"
 #include "masterdata/items_ops.h"
 #include "masterdata/service_ops.h"
@@ -83,7 +84,7 @@ QString box(const QString &text, int flags) { return text + QLatin1Char('|') + Q
 QString itemButtons(const TFrmSystem &w)
 {
     QString s;
-    for (QPushButton *b : {w.btnadd, w.btnedit, w.Button1, w.btncancel, w.btnsave})
+    for (QPushButton *b : {w.TabSheet1->btnadd, w.TabSheet1->btnedit, w.TabSheet1->Button1, w.TabSheet1->btncancel, w.TabSheet1->btnsave})
         s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     return s;
 }
@@ -106,7 +107,9 @@ private slots:
     void editWithoutRetypingThePriceKeepsIt();
     void editToAnotherItemsNameIsRefused();
     void itemSwitchedOutOfStockKeeping();
-    void lettersInThePriceReachTheErrorHandler();
+    void failedItemStatementReachesTheErrorHandler();
+    void typedPrices_data();
+    void typedPrices();
     void deleteItemAsksFirst();
     void stocktakingSetsTheCount();
     void stocktakingWithoutSelectionDoesNothing();
@@ -154,29 +157,33 @@ void TestFrmSystem::showingSetsTheWindowUp()
     QCOMPARE(w.PageControl1->tabText(2), QStringLiteral("初始化库存"));
     QCOMPARE(w.PageControl1->tabText(3), QStringLiteral("服务项目维护"));
     QCOMPARE(itemButtons(w), QStringLiteral("10100"));
-    QVERIFY(w.edtno->isReadOnly());
-    QVERIFY(w.edtinput_num->isReadOnly());
-    QVERIFY(w.edtxm_mc->isReadOnly());
-    QVERIFY(w.Label23->isHidden());
-    QVERIFY(w.Label24->isHidden());
-    QVERIFY(!w.BitBtn1->isHidden());
-    QCOMPARE(w.Label25->text(), QStringLiteral("盘点库存："));
-    QCOMPARE(w.Edit5->text(), QStringLiteral("0"));
-    QCOMPARE(w.combo_param->currentIndex(), -1);
-    QCOMPARE(w.DateTimePicker1->date(), QDate(2024, 6, 1));
-    QVERIFY(w.Edit12->isHidden());
-    QVERIFY(w.Edit11->isHidden());
-    QVERIFY(!w.btninput_save->isEnabled());
-    QVERIFY(!w.btnxm_save->isEnabled());
-    QVERIFY(w.btnxm_add->isEnabled());
-    QVERIFY(w.btnxm_delete->isEnabled());
+    QVERIFY(w.TabSheet1->edtno->isReadOnly());
+    QVERIFY(w.TabSheet2->edtinput_num->isReadOnly());
+    QVERIFY(w.TabSheet4->edtxm_mc->isReadOnly());
+    QVERIFY(w.TabSheet1->Label23->isHidden());
+    QVERIFY(w.TabSheet1->Label24->isHidden());
+    QVERIFY(!w.TabSheet1->BitBtn1->isHidden());
+    QCOMPARE(w.TabSheet1->Label25->text(), QStringLiteral("盘点库存："));
+    QCOMPARE(w.TabSheet3->Edit5->text(), QStringLiteral("0"));
+    QCOMPARE(w.TabSheet2->combo_param->currentIndex(), -1);
+    QCOMPARE(w.TabSheet2->DateTimePicker1->date(), QDate(2024, 6, 1));
+    // The keys of the receipt's item and of the selected service are values
+    // of their tabs, not hidden fields; none is set yet.
+    QVERIFY(!w.TabSheet2->bookedItem());
+    QVERIFY(!w.TabSheet4->selectedService());
+    for (const char *name : {"Edit11", "Edit12"})
+        QVERIFY2(!w.findChild<QLineEdit *>(QLatin1String(name)), name);
+    QVERIFY(!w.TabSheet2->btninput_save->isEnabled());
+    QVERIFY(!w.TabSheet4->btnxm_save->isEnabled());
+    QVERIFY(w.TabSheet4->btnxm_add->isEnabled());
+    QVERIFY(w.TabSheet4->btnxm_delete->isEnabled());
     // Every control answers to its own name.
     for (const char *name : {"ListView1", "ListView2", "ListView3", "ListView4", "edtno", "edtname", "edtprice",
                              "edtmemo", "ComboBox1", "BitBtn1", "Label23", "Label24", "Label25", "btnadd", "btnedit",
                              "Button1", "btncancel", "btnsave", "btnexit", "combo_param", "Edit6", "Edit9",
-                             "edtinput_num", "DateTimePicker1", "Edit12", "btninput_add", "Button13",
+                             "edtinput_num", "DateTimePicker1", "btninput_add", "Button13",
                              "btninput_cancel", "btninput_save", "Button8", "Edit1", "Edit5", "Button4", "Button5",
-                             "Button6", "Button2", "edtxm_mc", "edtxm_price", "edtxm_bz", "Edit11", "btnxm_add",
+                             "Button6", "Button2", "edtxm_mc", "edtxm_price", "edtxm_bz", "btnxm_add",
                              "btnxm_cancel", "btnxm_delete", "btnxm_save", "Button14", "PageControl1"})
         QVERIFY2(w.findChild<QWidget *>(QLatin1String(name)), name);
     QVERIFY(ans.boxes().isEmpty());
@@ -208,14 +215,14 @@ void TestFrmSystem::initialisationTabFollowsIfShowIni()
 void TestFrmSystem::listsShowTheStoredRows()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 8, QStringLiteral("罐装"));
-    addItem(QStringLiteral("13"), QStringLiteral("毛巾"), 2, 0);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::fromFen(350), 1, 8, QStringLiteral("罐装"));
+    addItem(QStringLiteral("13"), QStringLiteral("毛巾"), Money::yuan(2), 0);
     items::addReceipt(id, QStringLiteral("5"), QDate(2024, 3, 1), QStringLiteral("早班"));
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QStringLiteral("男部"));
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QStringLiteral("男部"));
     TFrmSystem w;
     w.show();
 
-    QTreeWidget *l1 = w.ListView1;
+    QTreeWidget *l1 = w.TabSheet1->ListView1;
     QCOMPARE(l1->columnCount(), 8);
     QCOMPARE(l1->headerItem()->text(3), QStringLiteral(" 单  价"));
     QVERIFY(l1->isColumnHidden(0));
@@ -232,24 +239,24 @@ void TestFrmSystem::listsShowTheStoredRows()
     QCOMPARE(cola->text(7), QStringLiteral("0"));
     QCOMPARE(rowWith(l1, 1, QStringLiteral("13"))->text(5), QStringLiteral("不参与"));
 
-    QCOMPARE(column(w.ListView2, 1), QStringList{QStringLiteral("12")});
-    QCOMPARE(w.ListView2->topLevelItem(0)->text(5), QStringLiteral("13"));
-    QCOMPARE(w.ListView2->headerItem()->text(5), QStringLiteral("初始化库存"));
+    QCOMPARE(column(w.TabSheet3->ListView2, 1), QStringList{QStringLiteral("12")});
+    QCOMPARE(w.TabSheet3->ListView2->topLevelItem(0)->text(5), QStringLiteral("13"));
+    QCOMPARE(w.TabSheet3->ListView2->headerItem()->text(5), QStringLiteral("初始化库存"));
 
-    QCOMPARE(entries(w.combo_param), QStringList{QStringLiteral("12_可乐")});
+    QCOMPARE(entries(w.TabSheet2->combo_param), QStringList{QStringLiteral("12_可乐")});
 
-    QCOMPARE(w.ListView3->topLevelItemCount(), 1);
-    QTreeWidgetItem *r = w.ListView3->topLevelItem(0);
+    QCOMPARE(w.TabSheet2->ListView3->topLevelItemCount(), 1);
+    QTreeWidgetItem *r = w.TabSheet2->ListView3->topLevelItem(0);
     QCOMPARE(r->text(3), QStringLiteral("￥3.50"));
     QCOMPARE(r->text(4), QStringLiteral("罐装"));  // the item's remark
     QCOMPARE(r->text(5), QStringLiteral("5"));
     QCOMPARE(r->text(6), QStringLiteral("2024-03-01"));
-    QVERIFY(w.ListView3->isColumnHidden(0));
+    QVERIFY(w.TabSheet2->ListView3->isColumnHidden(0));
 
-    QCOMPARE(w.ListView4->topLevelItemCount(), 1);
-    QCOMPARE(w.ListView4->topLevelItem(0)->text(1), QStringLiteral("搓背"));
-    QCOMPARE(w.ListView4->topLevelItem(0)->text(2), QStringLiteral("￥20.00"));
-    QCOMPARE(w.ListView4->topLevelItem(0)->text(3), QStringLiteral("男部"));
+    QCOMPARE(w.TabSheet4->ListView4->topLevelItemCount(), 1);
+    QCOMPARE(w.TabSheet4->ListView4->topLevelItem(0)->text(1), QStringLiteral("搓背"));
+    QCOMPARE(w.TabSheet4->ListView4->topLevelItem(0)->text(2), QStringLiteral("￥20.00"));
+    QCOMPARE(w.TabSheet4->ListView4->topLevelItem(0)->text(3), QStringLiteral("男部"));
 }
 
 void TestFrmSystem::itemButtonStates_data()
@@ -278,34 +285,34 @@ void TestFrmSystem::itemButtonStates()
     QFETCH(bool, readOnly);
     QFETCH(QString, no);
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 8);
-    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 8);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 8);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 8);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
     for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step == QStringLiteral("select"))
-            select(w.ListView1, 1, QStringLiteral("12"));
+            select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
         else if (step == QStringLiteral("other"))
-            select(w.ListView1, 1, QStringLiteral("13"));
+            select(w.TabSheet1->ListView1, 1, QStringLiteral("13"));
         else if (step == QStringLiteral("deselect"))
-            w.ListView1->clearSelection();
+            w.TabSheet1->ListView1->clearSelection();
         else if (step == QStringLiteral("add"))
-            QTest::mouseClick(w.btnadd, Qt::LeftButton);
+            QTest::mouseClick(w.TabSheet1->btnadd, Qt::LeftButton);
         else if (step == QStringLiteral("edit"))
-            QTest::mouseClick(w.btnedit, Qt::LeftButton);
+            QTest::mouseClick(w.TabSheet1->btnedit, Qt::LeftButton);
         else if (step == QStringLiteral("cancel"))
-            QTest::mouseClick(w.btncancel, Qt::LeftButton);
+            QTest::mouseClick(w.TabSheet1->btncancel, Qt::LeftButton);
         else if (step == QStringLiteral("save"))
-            QTest::mouseClick(w.btnsave, Qt::LeftButton);
+            QTest::mouseClick(w.TabSheet1->btnsave, Qt::LeftButton);
         else if (step == QStringLiteral("type"))
-            typeInto(w.edtno, QStringLiteral("99"));
+            typeInto(w.TabSheet1->edtno, QStringLiteral("99"));
     }
     QCOMPARE(itemButtons(w), buttons);
-    for (QLineEdit *e : {w.edtno, w.edtname, w.edtprice, w.edtmemo})
+    for (QLineEdit *e : {w.TabSheet1->edtno, w.TabSheet1->edtname, w.TabSheet1->edtprice, w.TabSheet1->edtmemo})
         QCOMPARE(e->isReadOnly(), readOnly);
     if (!steps.endsWith(QStringLiteral("save")))
-        QCOMPARE(w.edtno->text(), no);
+        QCOMPARE(w.TabSheet1->edtno->text(), no);
 }
 
 void TestFrmSystem::addItemFromTheWindow()
@@ -314,78 +321,78 @@ void TestFrmSystem::addItemFromTheWindow()
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.btnadd, Qt::LeftButton);
-    typeInto(w.edtno, QStringLiteral(" 20 "));
-    typeInto(w.edtname, QStringLiteral("茶"));
-    typeInto(w.edtprice, QStringLiteral("8.5"));
-    typeInto(w.edtmemo, QStringLiteral("绿茶"));
-    w.ComboBox1->setCurrentIndex(1);
-    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet1->btnadd, Qt::LeftButton);
+    typeInto(w.TabSheet1->edtno, QStringLiteral(" 20 "));
+    typeInto(w.TabSheet1->edtname, QStringLiteral("茶"));
+    typeInto(w.TabSheet1->edtprice, QStringLiteral("8.5"));
+    typeInto(w.TabSheet1->edtmemo, QStringLiteral("绿茶"));
+    w.TabSheet1->ComboBox1->setCurrentIndex(1);
+    QTest::mouseClick(w.TabSheet1->btnsave, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("参数成功添加！"), 64));
     QCOMPARE(itemField(QStringLiteral("20"), QStringLiteral("ParamPrice")).toDouble(), 8.5);
     QCOMPARE(itemField(QStringLiteral("20"), QStringLiteral("Ifkc")).toInt(), 1);
     QCOMPARE(itemField(QStringLiteral("20"), QStringLiteral("Remark")).toString(), QStringLiteral("绿茶"));
     QCOMPARE(stock(QStringLiteral("20")), 0);
-    QVERIFY(rowWith(w.ListView1, 1, QStringLiteral("20")));
-    QVERIFY(rowWith(w.ListView2, 1, QStringLiteral("20")));
-    QVERIFY(entries(w.combo_param).contains(QStringLiteral("20_茶")));
-    QVERIFY(w.ListView1->selectedItems().isEmpty());
+    QVERIFY(rowWith(w.TabSheet1->ListView1, 1, QStringLiteral("20")));
+    QVERIFY(rowWith(w.TabSheet3->ListView2, 1, QStringLiteral("20")));
+    QVERIFY(entries(w.TabSheet2->combo_param).contains(QStringLiteral("20_茶")));
+    QVERIFY(w.TabSheet1->ListView1->selectedItems().isEmpty());
     QCOMPARE(itemButtons(w).left(1), QStringLiteral("1"));
-    QVERIFY(!w.IsEditing);
+    QVERIFY(!w.TabSheet1->IsEditing());
 }
 
 void TestFrmSystem::addItemRefusesTakenName()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.btnadd, Qt::LeftButton);
-    typeInto(w.edtno, QStringLiteral("12"));
-    typeInto(w.edtname, QStringLiteral("雪碧"));
-    typeInto(w.edtprice, QStringLiteral("3"));
-    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet1->btnadd, Qt::LeftButton);
+    typeInto(w.TabSheet1->edtno, QStringLiteral("12"));
+    typeInto(w.TabSheet1->edtname, QStringLiteral("雪碧"));
+    typeInto(w.TabSheet1->edtprice, QStringLiteral("3"));
+    QTest::mouseClick(w.TabSheet1->btnsave, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("此参数编号已经存在,请重新添加!"), 48));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param")), 2);
     // Save locked the fields: the owner starts again with 添加.
-    QVERIFY(w.edtno->isReadOnly());
+    QVERIFY(w.TabSheet1->edtno->isReadOnly());
     QCOMPARE(itemButtons(w), QStringLiteral("10100"));
 }
 
 void TestFrmSystem::editWithoutRetypingThePriceKeepsIt()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 8);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::fromFen(350), 1, 8);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    select(w.ListView1, 1, QStringLiteral("12"));
-    QCOMPARE(w.edtprice->text(), QStringLiteral("3.5"));
-    QCOMPARE(w.ComboBox1->currentIndex(), 1);
-    QTest::mouseClick(w.btnedit, Qt::LeftButton);
-    typeInto(w.edtmemo, QStringLiteral("罐装"));
-    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
+    QCOMPARE(w.TabSheet1->edtprice->text(), QStringLiteral("3.5"));
+    QCOMPARE(w.TabSheet1->ComboBox1->currentIndex(), 1);
+    QTest::mouseClick(w.TabSheet1->btnedit, Qt::LeftButton);
+    typeInto(w.TabSheet1->edtmemo, QStringLiteral("罐装"));
+    QTest::mouseClick(w.TabSheet1->btnsave, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("参数编辑成功！"), 64));
     QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamPrice")).toDouble(), 3.5);
     QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("Remark")).toString(), QStringLiteral("罐装"));
     QCOMPARE(stock(QStringLiteral("12")), 8);
-    QCOMPARE(rowWith(w.ListView1, 1, QStringLiteral("12"))->text(3), QStringLiteral("￥3.50"));
+    QCOMPARE(rowWith(w.TabSheet1->ListView1, 1, QStringLiteral("12"))->text(3), QStringLiteral("￥3.50"));
 }
 
 void TestFrmSystem::editToAnotherItemsNameIsRefused()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
-    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    select(w.ListView1, 1, QStringLiteral("12"));
-    QTest::mouseClick(w.btnedit, Qt::LeftButton);
-    w.edtname->setText(QStringLiteral("雪碧"));
-    w.edtno->setText(QStringLiteral("14"));
-    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
+    QTest::mouseClick(w.TabSheet1->btnedit, Qt::LeftButton);
+    w.TabSheet1->edtname->setText(QStringLiteral("雪碧"));
+    w.TabSheet1->edtno->setText(QStringLiteral("14"));
+    QTest::mouseClick(w.TabSheet1->btnsave, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("此参数已经存在,请重新添加!"), 48));
     QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamName")).toString(), QStringLiteral("可乐"));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='14'")), 0);
@@ -397,103 +404,206 @@ void TestFrmSystem::itemSwitchedOutOfStockKeeping()
     StationSettings s;
     s.IfShowIni = 0;
     setStation(s);
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 8);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 8);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    select(w.ListView1, 1, QStringLiteral("12"));
-    QVERIFY(!w.Label23->isHidden());
-    QVERIFY(!w.Label24->isHidden());
-    QCOMPARE(w.Label24->text(), QStringLiteral("8"));
-    QVERIFY(!w.BitBtn1->isHidden());
-    QVERIFY(!w.Label25->isHidden());
-    QTest::mouseClick(w.btnedit, Qt::LeftButton);
-    w.ComboBox1->setCurrentIndex(0);
-    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
+    QVERIFY(!w.TabSheet1->Label23->isHidden());
+    QVERIFY(!w.TabSheet1->Label24->isHidden());
+    QCOMPARE(w.TabSheet1->Label24->text(), QStringLiteral("8"));
+    QVERIFY(!w.TabSheet1->BitBtn1->isHidden());
+    QVERIFY(!w.TabSheet1->Label25->isHidden());
+    QTest::mouseClick(w.TabSheet1->btnedit, Qt::LeftButton);
+    w.TabSheet1->ComboBox1->setCurrentIndex(0);
+    QTest::mouseClick(w.TabSheet1->btnsave, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("参数编辑成功！"), 64));
     QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("Ifkc")).toInt(), 0);
-    QVERIFY(!entries(w.combo_param).contains(QStringLiteral("12_可乐")));
-    QVERIFY(!rowWith(w.ListView2, 1, QStringLiteral("12")));
-    QCOMPARE(rowWith(w.ListView1, 1, QStringLiteral("12"))->text(5), QStringLiteral("不参与"));
-    select(w.ListView1, 1, QStringLiteral("12"));
-    QCOMPARE(w.ComboBox1->currentText(), QStringLiteral("不参与"));
-    QVERIFY(w.Label23->isHidden());
-    QVERIFY(w.Label24->isHidden());
-    QVERIFY(w.BitBtn1->isHidden());
-    QVERIFY(w.Label25->isHidden());
+    QVERIFY(!entries(w.TabSheet2->combo_param).contains(QStringLiteral("12_可乐")));
+    QVERIFY(!rowWith(w.TabSheet3->ListView2, 1, QStringLiteral("12")));
+    QCOMPARE(rowWith(w.TabSheet1->ListView1, 1, QStringLiteral("12"))->text(5), QStringLiteral("不参与"));
+    select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
+    QCOMPARE(w.TabSheet1->ComboBox1->currentText(), QStringLiteral("不参与"));
+    QVERIFY(w.TabSheet1->Label23->isHidden());
+    QVERIFY(w.TabSheet1->Label24->isHidden());
+    QVERIFY(w.TabSheet1->BitBtn1->isHidden());
+    QVERIFY(w.TabSheet1->Label25->isHidden());
 }
 
-void TestFrmSystem::lettersInThePriceReachTheErrorHandler()
+void TestFrmSystem::failedItemStatementReachesTheErrorHandler()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
+    failOn(QStringLiteral("tbl_param"), QStringLiteral("insert"));
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.btnadd, Qt::LeftButton);
-    typeInto(w.edtno, QStringLiteral("20"));
-    typeInto(w.edtname, QStringLiteral("茶"));
-    typeInto(w.edtprice, QStringLiteral("八元"));
+    QTest::mouseClick(w.TabSheet1->btnadd, Qt::LeftButton);
+    typeInto(w.TabSheet1->edtno, QStringLiteral("20"));
+    typeInto(w.TabSheet1->edtname, QStringLiteral("茶"));
+    typeInto(w.TabSheet1->edtprice, QStringLiteral("8"));
     // Clicked through the application object, as the owner's click is.
-    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet1->btnsave, Qt::LeftButton);
     QCOMPARE(ans.boxes().size(), 1);
     QCOMPARE(ans.boxes().first().title, CalderisApp::title());
     QCOMPARE(ans.boxes().first().flags, 16);
-    QVERIFY(ans.boxes().first().text.contains(QStringLiteral("REAL")));
+    QVERIFY(ans.boxes().first().text.contains(QStringLiteral("locked")));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='20'")), 0);
     QVERIFY(w.isVisible());
 
     // The same failure leaves the handler as a database error.
-    QTest::mouseClick(w.btnadd, Qt::LeftButton);
-    w.edtno->setText(QStringLiteral("20"));
-    w.edtprice->setText(QStringLiteral("x"));
-    QVERIFY_THROWS_EXCEPTION(DbError, w.btnsaveClick());
+    QTest::mouseClick(w.TabSheet1->btnadd, Qt::LeftButton);
+    w.TabSheet1->edtno->setText(QStringLiteral("20"));
+    w.TabSheet1->edtprice->setText(QStringLiteral("8"));
+    QVERIFY_THROWS_EXCEPTION(DbError, w.TabSheet1->btnsaveClick());
+}
+
+void TestFrmSystem::typedPrices_data()
+{
+    // The item's price field takes any text; the service's lets digits only
+    // through its key filter, and text set past the filter is checked the
+    // same way as the item's. STORED is the price in fen, -1 when nothing is
+    // stored.
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("pastTheKeyFilter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<qint64>("stored");
+    const QString added = QStringLiteral("参数成功添加！");
+    const QString serviceAdded = QStringLiteral("添加成功");
+    const QString noPrice = QStringLiteral("请输入服务项目单价!");
+    auto invalid = [](const QString &typed) { return QStringLiteral("单价【%1】不是有效的金额!").arg(typed); };
+    for (const QString &typed : {QStringLiteral("12,8"), QStringLiteral("3元"), QStringLiteral("1.005"),
+                                QStringLiteral("-5"), QString()})
+        QTest::addRow("item %s", qPrintable(typed)) << "item" << false << typed << typed << invalid(typed) << 48
+                                                  << qint64(-1);
+    QTest::newRow("item full-width") << "item" << false << "１２.５" << "１２.５" << added << 64 << qint64(1250);
+    QTest::newRow("item 12.8") << "item" << false << "12.8" << "12.8" << added << 64 << qint64(1280);
+    QTest::newRow("item blanks around") << "item" << false << " 12.8 " << " 12.8 " << added << 64 << qint64(1280);
+
+    QTest::newRow("service typed 12,8") << "service" << false << "12,8" << "128" << serviceAdded << 64
+                                        << qint64(12800);
+    QTest::newRow("service typed 3元") << "service" << false << "3元" << "" << noPrice << 16 << qint64(-1);
+    QTest::newRow("service typed 1.005") << "service" << false << "1.005" << "1005" << serviceAdded << 64
+                                         << qint64(100500);
+    QTest::newRow("service typed -5") << "service" << false << "-5" << "5" << serviceAdded << 64 << qint64(500);
+    QTest::newRow("service typed empty") << "service" << false << "" << "" << noPrice << 16 << qint64(-1);
+    QTest::newRow("service typed full-width") << "service" << false << "１２.５" << "" << noPrice << 16
+                                              << qint64(-1);
+    QTest::newRow("service typed 12.8") << "service" << false << "12.8" << "128" << serviceAdded << 64
+                                        << qint64(12800);
+    for (const QString &typed : {QStringLiteral("12,8"), QStringLiteral("3元"), QStringLiteral("-5")})
+        QTest::addRow("service set %s", qPrintable(typed)) << "service" << true << typed << typed << invalid(typed)
+                                                           << 48 << qint64(-1);
+    QTest::newRow("service set full-width") << "service" << true << "１２.５" << "１２.５" << serviceAdded << 64
+                                            << qint64(1250);
+    QTest::newRow("service set 12.8") << "service" << true << "12.8" << "12.8" << serviceAdded << 64
+                                      << qint64(1280);
+}
+
+void TestFrmSystem::typedPrices()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, pastTheKeyFilter);
+    QFETCH(QString, typed);
+    QFETCH(QString, fieldText);
+    QFETCH(QString, message);
+    QFETCH(int, flags);
+    QFETCH(qint64, stored);
+    const bool item = editor == QStringLiteral("item");
+    TestDb t;
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    w.PageControl1->setCurrentIndex(item ? 0 : 3);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto child = [&](const char *name) { return w.findChild<QWidget *>(QLatin1String(name)); };
+    QLineEdit *price = qobject_cast<QLineEdit *>(child(item ? "edtprice" : "edtxm_price"));
+    QPushButton *save = qobject_cast<QPushButton *>(child(item ? "btnsave" : "btnxm_save"));
+    QVERIFY(price && save);
+    QTest::mouseClick(qobject_cast<QPushButton *>(child(item ? "btnadd" : "btnxm_add")), Qt::LeftButton);
+    if (item) {
+        typeInto(qobject_cast<QLineEdit *>(child("edtno")), QStringLiteral("20"));
+        typeInto(qobject_cast<QLineEdit *>(child("edtname")), QStringLiteral("茶"));
+    } else {
+        typeInto(qobject_cast<QLineEdit *>(child("edtxm_mc")), QStringLiteral("修脚"));
+    }
+    if (pastTheKeyFilter)
+        price->setText(typed);
+    else
+        typeInto(price, typed);
+    QCOMPARE(price->text(), fieldText);
+    QTest::mouseClick(save, Qt::LeftButton);
+
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(lastBox(ans), box(message, flags));
+    const QString where = item ? QStringLiteral("ParamNO='20'") : QStringLiteral("servicename='修脚'");
+    const QString table = item ? QStringLiteral("tbl_param") : QStringLiteral("tbl_service");
+    if (stored < 0) {
+        QCOMPARE(TestDb::count(table), item ? 1 : 0);  // the admission item only
+        // Still adding, the typed text kept and the focus back in the field.
+        QVERIFY(save->isEnabled());
+        QVERIFY(!price->isReadOnly());
+        QCOMPARE(price->text(), fieldText);
+        QCOMPARE(QApplication::focusWidget(), price);
+    } else {
+        QCOMPARE(TestDb::count(table, where), 1);
+        const double value =
+            TestDb::scalar(QStringLiteral("select %1 from %2 where %3")
+                               .arg(item ? QStringLiteral("ParamPrice") : QStringLiteral("serviceprice"), table, where))
+                .toDouble();
+        QCOMPARE(value, double(stored) / 100.0);
+        QCOMPARE(Money::fromStored(value), Money::fromFen(stored));
+    }
 }
 
 void TestFrmSystem::deleteItemAsksFirst()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
     Msg::ScriptedAnswerer ans;
     ans.answers << Msg::No << Msg::Yes;
     TFrmSystem w;
     w.show();
-    select(w.ListView1, 1, QStringLiteral("12"));
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
+    QTest::mouseClick(w.TabSheet1->Button1, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("确定要删除吗？"), 36));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='12'")), 1);
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet1->Button1, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("删除成功!"), 64));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='12'")), 0);
-    QVERIFY(!rowWith(w.ListView1, 1, QStringLiteral("12")));
-    QVERIFY(!entries(w.combo_param).contains(QStringLiteral("12_可乐")));
+    QVERIFY(!rowWith(w.TabSheet1->ListView1, 1, QStringLiteral("12")));
+    QVERIFY(!entries(w.TabSheet2->combo_param).contains(QStringLiteral("12_可乐")));
     QCOMPARE(itemButtons(w), QStringLiteral("10000"));
     // Nothing selected any more: a second press does nothing.
     ans.clear();
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet1->Button1, Qt::LeftButton);
     QVERIFY(ans.boxes().isEmpty());
 }
 
 void TestFrmSystem::stocktakingSetsTheCount()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    select(w.ListView1, 1, QStringLiteral("12"));
-    QCOMPARE(w.Label25->text(), QStringLiteral("盘点库存：0"));
-    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
+    QCOMPARE(w.TabSheet1->Label25->text(), QStringLiteral("盘点库存：0"));
+    QTest::mouseClick(w.TabSheet1->BitBtn1, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("库存盘点成功！"), 64));
-    QCOMPARE(w.Label25->text(), QStringLiteral("盘点库存：12"));
+    QCOMPARE(w.TabSheet1->Label25->text(), QStringLiteral("盘点库存：12"));
     QCOMPARE(counted(QStringLiteral("12")), 12);
-    QCOMPARE(rowWith(w.ListView1, 1, QStringLiteral("12"))->text(7), QStringLiteral("12"));
+    QCOMPARE(rowWith(w.TabSheet1->ListView1, 1, QStringLiteral("12"))->text(7), QStringLiteral("12"));
 
     // A receipt afterwards moves the stock, not the count.
-    choose(w.combo_param, QStringLiteral("12_可乐"));
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    typeInto(w.edtinput_num, QStringLiteral("5"));
-    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    choose(w.TabSheet2->combo_param, QStringLiteral("12_可乐"));
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    typeInto(w.TabSheet2->edtinput_num, QStringLiteral("5"));
+    QTest::mouseClick(w.TabSheet2->btninput_save, Qt::LeftButton);
     QCOMPARE(stock(QStringLiteral("12")), 17);
     QCOMPARE(counted(QStringLiteral("12")), 12);
 }
@@ -501,74 +611,74 @@ void TestFrmSystem::stocktakingSetsTheCount()
 void TestFrmSystem::stocktakingWithoutSelectionDoesNothing()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
-    addItem(QStringLiteral(""), QStringLiteral("无编号"), 3, 1, 7);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
+    addItem(QStringLiteral(""), QStringLiteral("无编号"), Money::yuan(3), 1, 7);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    QVERIFY(!w.BitBtn1->isHidden());
-    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    QVERIFY(!w.TabSheet1->BitBtn1->isHidden());
+    QTest::mouseClick(w.TabSheet1->BitBtn1, Qt::LeftButton);
     QVERIFY(ans.boxes().isEmpty());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("pandiankc<>0")), 0);
-    QCOMPARE(w.Label25->text(), QStringLiteral("盘点库存："));
+    QCOMPARE(w.TabSheet1->Label25->text(), QStringLiteral("盘点库存："));
 }
 
 void TestFrmSystem::choosingAnItemShowsItsReceipts()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 0, QStringLiteral("罐装"));
-    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::fromFen(350), 1, 0, QStringLiteral("罐装"));
+    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1);
     items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     items::addReceipt(b, QStringLiteral("6"), QDate(2024, 3, 1), QString());
     TFrmSystem w;
     w.show();
-    QCOMPARE(w.ListView3->topLevelItemCount(), 2);
-    choose(w.combo_param, QStringLiteral("12_可乐"));
-    QCOMPARE(column(w.ListView3, 1), QStringList{QStringLiteral("12")});
-    QCOMPARE(w.Edit12->text(), a);
-    QCOMPARE(w.Edit6->text(), QStringLiteral("12"));
-    QCOMPARE(w.Edit7->text(), QStringLiteral("可乐"));
-    QCOMPARE(w.Edit8->text(), QStringLiteral("￥3.50"));
-    QCOMPARE(w.Edit9->text(), QStringLiteral("罐装"));
-    QVERIFY(!w.Edit6->isEnabled());
+    QCOMPARE(w.TabSheet2->ListView3->topLevelItemCount(), 2);
+    choose(w.TabSheet2->combo_param, QStringLiteral("12_可乐"));
+    QCOMPARE(column(w.TabSheet2->ListView3, 1), QStringList{QStringLiteral("12")});
+    QCOMPARE(w.TabSheet2->bookedItem(), std::optional<qint64>(a.toLongLong()));
+    QCOMPARE(w.TabSheet2->Edit6->text(), QStringLiteral("12"));
+    QCOMPARE(w.TabSheet2->Edit7->text(), QStringLiteral("可乐"));
+    QCOMPARE(w.TabSheet2->Edit8->text(), QStringLiteral("￥3.50"));
+    QCOMPARE(w.TabSheet2->Edit9->text(), QStringLiteral("罐装"));
+    QVERIFY(!w.TabSheet2->Edit6->isEnabled());
 }
 
 void TestFrmSystem::receiptRaisesStock()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    choose(w.combo_param, QStringLiteral("12_可乐"));
-    w.DateTimePicker1->setDate(QDate(2024, 5, 6));
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    typeInto(w.edtinput_num, QStringLiteral("5"));
-    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    choose(w.TabSheet2->combo_param, QStringLiteral("12_可乐"));
+    w.TabSheet2->DateTimePicker1->setDate(QDate(2024, 5, 6));
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    typeInto(w.TabSheet2->edtinput_num, QStringLiteral("5"));
+    QTest::mouseClick(w.TabSheet2->btninput_save, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("添加入库记录成功!"), 64));
     QCOMPARE(stock(QStringLiteral("12")), 15);
     QCOMPARE(TestDb::scalar(QStringLiteral("select InputsTime from tbl_input")).toString(),
              QStringLiteral("2024-05-06 00:00:00"));
-    QCOMPARE(rowWith(w.ListView1, 1, QStringLiteral("12"))->text(6), QStringLiteral("15"));
-    QCOMPARE(w.ListView3->topLevelItemCount(), 1);
-    QCOMPARE(w.edtinput_num->text(), QString());
-    QVERIFY(w.edtinput_num->isReadOnly());
-    QVERIFY(w.btninput_add->isEnabled());
-    QVERIFY(!w.btninput_save->isEnabled());
-    QVERIFY(!w.btninput_cancel->isEnabled());
+    QCOMPARE(rowWith(w.TabSheet1->ListView1, 1, QStringLiteral("12"))->text(6), QStringLiteral("15"));
+    QCOMPARE(w.TabSheet2->ListView3->topLevelItemCount(), 1);
+    QCOMPARE(w.TabSheet2->edtinput_num->text(), QString());
+    QVERIFY(w.TabSheet2->edtinput_num->isReadOnly());
+    QVERIFY(w.TabSheet2->btninput_add->isEnabled());
+    QVERIFY(!w.TabSheet2->btninput_save->isEnabled());
+    QVERIFY(!w.TabSheet2->btninput_cancel->isEnabled());
 }
 
 void TestFrmSystem::receiptOfZeroIsRecorded()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    choose(w.combo_param, QStringLiteral("12_可乐"));
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    typeInto(w.edtinput_num, QStringLiteral("0"));
-    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    choose(w.TabSheet2->combo_param, QStringLiteral("12_可乐"));
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    typeInto(w.TabSheet2->edtinput_num, QStringLiteral("0"));
+    QTest::mouseClick(w.TabSheet2->btninput_save, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("添加入库记录成功!"), 64));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_input"), QStringLiteral("Inputs=0")), 1);
     QCOMPARE(stock(QStringLiteral("12")), 10);
@@ -577,13 +687,13 @@ void TestFrmSystem::receiptOfZeroIsRecorded()
 void TestFrmSystem::receiptNeedsAQuantity()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    choose(w.combo_param, QStringLiteral("12_可乐"));
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    choose(w.TabSheet2->combo_param, QStringLiteral("12_可乐"));
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet2->btninput_save, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("请输入入库数量！"), 16));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
     QCOMPARE(stock(QStringLiteral("12")), 10);
@@ -592,13 +702,13 @@ void TestFrmSystem::receiptNeedsAQuantity()
 void TestFrmSystem::receiptWithoutItemDoesNothing()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    typeInto(w.edtinput_num, QStringLiteral("5"));
-    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    typeInto(w.TabSheet2->edtinput_num, QStringLiteral("5"));
+    QTest::mouseClick(w.TabSheet2->btninput_save, Qt::LeftButton);
     QVERIFY(ans.boxes().isEmpty());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
 }
@@ -606,8 +716,8 @@ void TestFrmSystem::receiptWithoutItemDoesNothing()
 void TestFrmSystem::receiptAfterSelectingAReceiptRowBooksAgainstThatItem()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
-    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 20);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
+    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 20);
     items::addReceipt(a, QStringLiteral("1"), QDate(2024, 3, 1), QString());
     items::addReceipt(a, QStringLiteral("2"), QDate(2024, 3, 1), QString());
     items::addReceipt(b, QStringLiteral("6"), QDate(2024, 3, 2), QString());
@@ -615,73 +725,73 @@ void TestFrmSystem::receiptAfterSelectingAReceiptRowBooksAgainstThatItem()
     TFrmSystem w;
     w.show();
     // The drop-down on 可乐; deleting one of its receipts lists them all again.
-    choose(w.combo_param, QStringLiteral("12_可乐"));
-    select(w.ListView3, 5, QStringLiteral("1"));
-    QTest::mouseClick(w.Button13, Qt::LeftButton);
-    QCOMPARE(w.ListView3->topLevelItemCount(), 2);
+    choose(w.TabSheet2->combo_param, QStringLiteral("12_可乐"));
+    select(w.TabSheet2->ListView3, 5, QStringLiteral("1"));
+    QTest::mouseClick(w.TabSheet2->Button13, Qt::LeftButton);
+    QCOMPARE(w.TabSheet2->ListView3->topLevelItemCount(), 2);
     QCOMPARE(stock(QStringLiteral("12")), 12);
 
-    select(w.ListView3, 1, QStringLiteral("13"));
-    QCOMPARE(w.Edit6->text(), QStringLiteral("13"));
-    QCOMPARE(w.Edit12->text(), b);
-    QCOMPARE(w.edtinput_num->text(), QStringLiteral("6"));
-    QCOMPARE(w.DateTimePicker1->date(), QDate(2024, 3, 2));
-    QCOMPARE(w.combo_param->currentText(), QStringLiteral("13_雪碧"));
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    typeInto(w.edtinput_num, QStringLiteral("4"));
-    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    select(w.TabSheet2->ListView3, 1, QStringLiteral("13"));
+    QCOMPARE(w.TabSheet2->Edit6->text(), QStringLiteral("13"));
+    QCOMPARE(w.TabSheet2->bookedItem(), std::optional<qint64>(b.toLongLong()));
+    QCOMPARE(w.TabSheet2->edtinput_num->text(), QStringLiteral("6"));
+    QCOMPARE(w.TabSheet2->DateTimePicker1->date(), QDate(2024, 3, 2));
+    QCOMPARE(w.TabSheet2->combo_param->currentText(), QStringLiteral("13_雪碧"));
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    typeInto(w.TabSheet2->edtinput_num, QStringLiteral("4"));
+    QTest::mouseClick(w.TabSheet2->btninput_save, Qt::LeftButton);
     QCOMPARE(stock(QStringLiteral("13")), 30);  // 20 + 6 + 4
     QCOMPARE(stock(QStringLiteral("12")), 12);
-    QCOMPARE(column(w.ListView3, 1), QStringList({QStringLiteral("13"), QStringLiteral("13")}));
+    QCOMPARE(column(w.TabSheet2->ListView3, 1), QStringList({QStringLiteral("13"), QStringLiteral("13")}));
 }
 
 void TestFrmSystem::failedReceiptIsSilentAndLeavesStock()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    choose(w.combo_param, QStringLiteral("12_可乐"));
+    choose(w.TabSheet2->combo_param, QStringLiteral("12_可乐"));
     failOn(QStringLiteral("tbl_param"), QStringLiteral("update"));
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    typeInto(w.edtinput_num, QStringLiteral("5"));
-    QTest::mouseClick(w.btninput_save, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    typeInto(w.TabSheet2->edtinput_num, QStringLiteral("5"));
+    QTest::mouseClick(w.TabSheet2->btninput_save, Qt::LeftButton);
     QVERIFY(ans.boxes().isEmpty());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
     QCOMPARE(stock(QStringLiteral("12")), 10);
-    QCOMPARE(w.edtinput_num->text(), QStringLiteral("5"));
+    QCOMPARE(w.TabSheet2->edtinput_num->text(), QStringLiteral("5"));
 }
 
 void TestFrmSystem::deleteReceiptAsksAndLowersStock()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     const QString rid = TestDb::scalar(QStringLiteral("select ID from tbl_input")).toString();
     Msg::ScriptedAnswerer ans;
     ans.answers << Msg::No << Msg::Yes;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.Button13, Qt::LeftButton);  // nothing selected
+    QTest::mouseClick(w.TabSheet2->Button13, Qt::LeftButton);  // nothing selected
     QVERIFY(ans.boxes().isEmpty());
-    select(w.ListView3, 0, rid);
-    QTest::mouseClick(w.Button13, Qt::LeftButton);
+    select(w.TabSheet2->ListView3, 0, rid);
+    QTest::mouseClick(w.TabSheet2->Button13, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("确定要删除编号为：") + rid + QStringLiteral(" 的记录吗?"), 36));
     QCOMPARE(stock(QStringLiteral("12")), 15);
-    QTest::mouseClick(w.Button13, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet2->Button13, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("删除成功！"), 64));
     QCOMPARE(stock(QStringLiteral("12")), 10);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
-    QCOMPARE(w.ListView3->topLevelItemCount(), 0);
+    QCOMPARE(w.TabSheet2->ListView3->topLevelItemCount(), 0);
 
     // A failing delete changes nothing and says nothing.
     items::addReceipt(a, QStringLiteral("3"), QDate(2024, 3, 1), QString());
-    w.LoadReceipts();
+    w.TabSheet2->LoadReceipts();
     failOn(QStringLiteral("tbl_param"), QStringLiteral("update"));
     ans.clear();
-    select(w.ListView3, 5, QStringLiteral("3"));
-    QTest::mouseClick(w.Button13, Qt::LeftButton);
+    select(w.TabSheet2->ListView3, 5, QStringLiteral("3"));
+    QTest::mouseClick(w.TabSheet2->Button13, Qt::LeftButton);
     QCOMPARE(ans.boxes().size(), 1);  // the question only
     QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 1);
     QCOMPARE(stock(QStringLiteral("12")), 13);
@@ -690,26 +800,26 @@ void TestFrmSystem::deleteReceiptAsksAndLowersStock()
 void TestFrmSystem::receiptTabStates()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     TFrmSystem w;
     w.show();
     auto states = [&] {
-        return QString::number(w.btninput_add->isEnabled()) + QString::number(w.btninput_cancel->isEnabled()) +
-               QString::number(w.btninput_save->isEnabled()) + QString::number(w.edtinput_num->isReadOnly());
+        return QString::number(w.TabSheet2->btninput_add->isEnabled()) + QString::number(w.TabSheet2->btninput_cancel->isEnabled()) +
+               QString::number(w.TabSheet2->btninput_save->isEnabled()) + QString::number(w.TabSheet2->edtinput_num->isReadOnly());
     };
     QCOMPARE(states(), QStringLiteral("1001"));
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
     QCOMPARE(states(), QStringLiteral("0110"));
-    typeInto(w.edtinput_num, QStringLiteral("7"));
-    QTest::mouseClick(w.btninput_cancel, Qt::LeftButton);
+    typeInto(w.TabSheet2->edtinput_num, QStringLiteral("7"));
+    QTest::mouseClick(w.TabSheet2->btninput_cancel, Qt::LeftButton);
     QCOMPARE(states(), QStringLiteral("1001"));
-    QCOMPARE(w.edtinput_num->text(), QString());
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    select(w.ListView3, 5, QStringLiteral("5"));
+    QCOMPARE(w.TabSheet2->edtinput_num->text(), QString());
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    select(w.TabSheet2->ListView3, 5, QStringLiteral("5"));
     QCOMPARE(states(), QStringLiteral("1001"));
-    QCOMPARE(w.edtinput_num->text(), QStringLiteral("5"));
-    w.ListView3->clearSelection();
+    QCOMPARE(w.TabSheet2->edtinput_num->text(), QStringLiteral("5"));
+    w.TabSheet2->ListView3->clearSelection();
     QCOMPARE(states(), QStringLiteral("1001"));
 }
 
@@ -718,16 +828,16 @@ void TestFrmSystem::quantityAndServicePriceTakeDigitsOnly()
     TestDb t;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.btninput_add, Qt::LeftButton);
-    typeInto(w.edtinput_num, QStringLiteral("-1.5a"));
-    QCOMPARE(w.edtinput_num->text(), QStringLiteral("15"));
-    QTest::keyClick(w.edtinput_num, Qt::Key_Backspace);
-    QCOMPARE(w.edtinput_num->text(), QStringLiteral("1"));
-    QTest::mouseClick(w.btnxm_add, Qt::LeftButton);
-    typeInto(w.edtxm_price, QStringLiteral("-12.345"));
-    QCOMPARE(w.edtxm_price->text(), QStringLiteral("1234"));
-    QCOMPARE(w.edtxm_mc->maxLength(), 30);
-    QCOMPARE(w.edtxm_bz->maxLength(), 50);
+    QTest::mouseClick(w.TabSheet2->btninput_add, Qt::LeftButton);
+    typeInto(w.TabSheet2->edtinput_num, QStringLiteral("-1.5a"));
+    QCOMPARE(w.TabSheet2->edtinput_num->text(), QStringLiteral("15"));
+    QTest::keyClick(w.TabSheet2->edtinput_num, Qt::Key_Backspace);
+    QCOMPARE(w.TabSheet2->edtinput_num->text(), QStringLiteral("1"));
+    QTest::mouseClick(w.TabSheet4->btnxm_add, Qt::LeftButton);
+    typeInto(w.TabSheet4->edtxm_price, QStringLiteral("-12.345"));
+    QCOMPARE(w.TabSheet4->edtxm_price->text(), QStringLiteral("1234"));
+    QCOMPARE(w.TabSheet4->edtxm_mc->maxLength(), 30);
+    QCOMPARE(w.TabSheet4->edtxm_bz->maxLength(), 50);
 }
 
 void TestFrmSystem::initialiseStockFromTheWindow()
@@ -736,47 +846,47 @@ void TestFrmSystem::initialiseStockFromTheWindow()
     StationSettings s;
     s.IfShowIni = 0;
     setStation(s);
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
-    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 4);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 4);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
     // At first the three buttons are on.
-    QVERIFY(w.Button4->isEnabled() && w.Button5->isEnabled() && w.Button6->isEnabled());
-    select(w.ListView2, 1, QStringLiteral("12"));
-    QCOMPARE(w.Edit1->text(), QStringLiteral("12"));
-    QCOMPARE(w.Edit3->text(), QStringLiteral("￥3.00"));
-    QCOMPARE(w.Edit5->text(), QStringLiteral("12"));
-    QVERIFY(w.Button4->isEnabled() && !w.Button5->isEnabled() && !w.Button6->isEnabled());
-    QVERIFY(w.Edit5->isReadOnly());
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
-    QVERIFY(!w.Button4->isEnabled() && w.Button5->isEnabled() && w.Button6->isEnabled());
-    QVERIFY(!w.Edit5->isReadOnly());
-    w.Edit5->setText(QStringLiteral("30"));
-    QTest::mouseClick(w.Button6, Qt::LeftButton);
+    QVERIFY(w.TabSheet3->Button4->isEnabled() && w.TabSheet3->Button5->isEnabled() && w.TabSheet3->Button6->isEnabled());
+    select(w.TabSheet3->ListView2, 1, QStringLiteral("12"));
+    QCOMPARE(w.TabSheet3->Edit1->text(), QStringLiteral("12"));
+    QCOMPARE(w.TabSheet3->Edit3->text(), QStringLiteral("￥3.00"));
+    QCOMPARE(w.TabSheet3->Edit5->text(), QStringLiteral("12"));
+    QVERIFY(w.TabSheet3->Button4->isEnabled() && !w.TabSheet3->Button5->isEnabled() && !w.TabSheet3->Button6->isEnabled());
+    QVERIFY(w.TabSheet3->Edit5->isReadOnly());
+    QTest::mouseClick(w.TabSheet3->Button4, Qt::LeftButton);
+    QVERIFY(!w.TabSheet3->Button4->isEnabled() && w.TabSheet3->Button5->isEnabled() && w.TabSheet3->Button6->isEnabled());
+    QVERIFY(!w.TabSheet3->Edit5->isReadOnly());
+    w.TabSheet3->Edit5->setText(QStringLiteral("30"));
+    QTest::mouseClick(w.TabSheet3->Button6, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("初始化库存成功！"), 64));
     QCOMPARE(stock(QStringLiteral("12")), 30);
     QCOMPARE(counted(QStringLiteral("12")), 30);
     QCOMPARE(stock(QStringLiteral("13")), 4);
-    QCOMPARE(rowWith(w.ListView2, 1, QStringLiteral("12"))->text(5), QStringLiteral("30"));
-    QVERIFY(w.Edit5->isReadOnly());
-    QVERIFY(!w.Button5->isEnabled() && !w.Button6->isEnabled());
+    QCOMPARE(rowWith(w.TabSheet3->ListView2, 1, QStringLiteral("12"))->text(5), QStringLiteral("30"));
+    QVERIFY(w.TabSheet3->Edit5->isReadOnly());
+    QVERIFY(!w.TabSheet3->Button5->isEnabled() && !w.TabSheet3->Button6->isEnabled());
     QCOMPARE(itemButtons(w).left(1), QStringLiteral("1"));
 
     // Cancel keeps the typed value and locks the field.
-    select(w.ListView2, 1, QStringLiteral("13"));
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
-    w.Edit5->setText(QStringLiteral("9"));
-    QTest::mouseClick(w.Button5, Qt::LeftButton);
-    QCOMPARE(w.Edit5->text(), QStringLiteral("9"));
-    QVERIFY(w.Edit5->isReadOnly());
-    QVERIFY(w.Button4->isEnabled() && !w.Button6->isEnabled());
+    select(w.TabSheet3->ListView2, 1, QStringLiteral("13"));
+    QTest::mouseClick(w.TabSheet3->Button4, Qt::LeftButton);
+    w.TabSheet3->Edit5->setText(QStringLiteral("9"));
+    QTest::mouseClick(w.TabSheet3->Button5, Qt::LeftButton);
+    QCOMPARE(w.TabSheet3->Edit5->text(), QStringLiteral("9"));
+    QVERIFY(w.TabSheet3->Edit5->isReadOnly());
+    QVERIFY(w.TabSheet3->Button4->isEnabled() && !w.TabSheet3->Button6->isEnabled());
     QCOMPARE(stock(QStringLiteral("13")), 4);
 
     // Letters fail the statement and reach the error handler.
-    QTest::mouseClick(w.Button4, Qt::LeftButton);
-    w.Edit5->setText(QStringLiteral("三十"));
-    QVERIFY_THROWS_EXCEPTION(DbError, w.Button6Click());
+    QTest::mouseClick(w.TabSheet3->Button4, Qt::LeftButton);
+    w.TabSheet3->Edit5->setText(QStringLiteral("三十"));
+    QVERIFY_THROWS_EXCEPTION(DbError, w.TabSheet3->Button6Click());
     QCOMPARE(stock(QStringLiteral("13")), 4);
 }
 
@@ -786,11 +896,11 @@ void TestFrmSystem::initialiseWithoutSelectionDoesNothing()
     StationSettings s;
     s.IfShowIni = 0;
     setStation(s);
-    addItem(QStringLiteral(""), QStringLiteral("无编号"), 3, 1, 7);
+    addItem(QStringLiteral(""), QStringLiteral("无编号"), Money::yuan(3), 1, 7);
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.Button6, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet3->Button6, Qt::LeftButton);
     QVERIFY(ans.boxes().isEmpty());
     QCOMPARE(stock(QStringLiteral("")), 7);
 }
@@ -814,21 +924,21 @@ void TestFrmSystem::serviceRefusals()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     TestDb t;
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QString());
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
     w.PageControl1->setCurrentWidget(w.TabSheet4);
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::mouseClick(w.btnxm_add, Qt::LeftButton);
-    typeInto(w.edtxm_mc, name);
-    typeInto(w.edtxm_price, price);
-    QTest::mouseClick(w.btnxm_save, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet4->btnxm_add, Qt::LeftButton);
+    typeInto(w.TabSheet4->edtxm_mc, name);
+    typeInto(w.TabSheet4->edtxm_price, price);
+    QTest::mouseClick(w.TabSheet4->btnxm_save, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(message, 16));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), 1);
-    QVERIFY(w.btnxm_save->isEnabled());  // still adding
-    QCOMPARE(w.edtxm_mc->text(), name);
+    QVERIFY(w.TabSheet4->btnxm_save->isEnabled());  // still adding
+    QCOMPARE(w.TabSheet4->edtxm_mc->text(), name);
     QVERIFY(QApplication::focusWidget());
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
 }
@@ -839,72 +949,72 @@ void TestFrmSystem::addServiceFromTheWindow()
     Msg::ScriptedAnswerer ans;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.btnxm_add, Qt::LeftButton);
-    typeInto(w.edtxm_mc, QStringLiteral(" 修脚 "));
-    typeInto(w.edtxm_price, QStringLiteral("30"));
-    typeInto(w.edtxm_bz, QStringLiteral("女部"));
-    QTest::mouseClick(w.btnxm_save, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet4->btnxm_add, Qt::LeftButton);
+    typeInto(w.TabSheet4->edtxm_mc, QStringLiteral(" 修脚 "));
+    typeInto(w.TabSheet4->edtxm_price, QStringLiteral("30"));
+    typeInto(w.TabSheet4->edtxm_bz, QStringLiteral("女部"));
+    QTest::mouseClick(w.TabSheet4->btnxm_save, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("添加成功"), 64));
     QCOMPARE(TestDb::scalar(QStringLiteral("select serviceprice from tbl_service where servicename='修脚'")).toDouble(),
              30.0);
-    QCOMPARE(column(w.ListView4, 1), QStringList{QStringLiteral("修脚")});
-    QCOMPARE(w.edtxm_mc->text(), QString());
-    QVERIFY(w.btnxm_add->isEnabled() && w.btnxm_delete->isEnabled());
-    QVERIFY(!w.btnxm_save->isEnabled() && !w.btnxm_cancel->isEnabled());
+    QCOMPARE(column(w.TabSheet4->ListView4, 1), QStringList{QStringLiteral("修脚")});
+    QCOMPARE(w.TabSheet4->edtxm_mc->text(), QString());
+    QVERIFY(w.TabSheet4->btnxm_add->isEnabled() && w.TabSheet4->btnxm_delete->isEnabled());
+    QVERIFY(!w.TabSheet4->btnxm_save->isEnabled() && !w.TabSheet4->btnxm_cancel->isEnabled());
 }
 
 void TestFrmSystem::deleteServiceAsksFirst()
 {
     TestDb t;
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
-    services::addService(QStringLiteral("修脚"), QStringLiteral("30"), QString());
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QString());
+    services::addService(QStringLiteral("修脚"), Money::yuan(30), QString());
     Msg::ScriptedAnswerer ans;
     ans.answers << Msg::No << Msg::Yes;
     TFrmSystem w;
     w.show();
-    QTest::mouseClick(w.btnxm_delete, Qt::LeftButton);  // nothing selected
+    QTest::mouseClick(w.TabSheet4->btnxm_delete, Qt::LeftButton);  // nothing selected
     QVERIFY(ans.boxes().isEmpty());
-    select(w.ListView4, 1, QStringLiteral("搓背"));
-    QCOMPARE(w.Edit11->text(), w.ListView4->currentItem()->text(0));
-    QCOMPARE(w.edtxm_price->text(), QStringLiteral("20"));
-    QTest::mouseClick(w.btnxm_delete, Qt::LeftButton);
+    select(w.TabSheet4->ListView4, 1, QStringLiteral("搓背"));
+    QCOMPARE(w.TabSheet4->selectedService(), std::optional<qint64>(w.TabSheet4->ListView4->currentItem()->text(0).toLongLong()));
+    QCOMPARE(w.TabSheet4->edtxm_price->text(), QStringLiteral("20"));
+    QTest::mouseClick(w.TabSheet4->btnxm_delete, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("确定要删除项目【搓背】吗?"), 36));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), 2);
-    QTest::mouseClick(w.btnxm_delete, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet4->btnxm_delete, Qt::LeftButton);
     QCOMPARE(lastBox(ans), box(QStringLiteral("删除数据成功!"), 64));
-    QCOMPARE(column(w.ListView4, 1), QStringList{QStringLiteral("修脚")});
+    QCOMPARE(column(w.TabSheet4->ListView4, 1), QStringList{QStringLiteral("修脚")});
     QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), 1);
     // The deleted service cannot be deleted a second time.
     ans.clear();
-    QTest::mouseClick(w.btnxm_delete, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet4->btnxm_delete, Qt::LeftButton);
     QVERIFY(ans.boxes().isEmpty());
 }
 
 void TestFrmSystem::serviceTabStates()
 {
     TestDb t;
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QString());
     TFrmSystem w;
     w.show();
     auto states = [&] {
         QString s;
-        for (QPushButton *b : {w.btnxm_add, w.btnxm_cancel, w.btnxm_delete, w.btnxm_save})
+        for (QPushButton *b : {w.TabSheet4->btnxm_add, w.TabSheet4->btnxm_cancel, w.TabSheet4->btnxm_delete, w.TabSheet4->btnxm_save})
             s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
-        return s + (w.edtxm_mc->isReadOnly() ? QLatin1Char('r') : QLatin1Char('w'));
+        return s + (w.TabSheet4->edtxm_mc->isReadOnly() ? QLatin1Char('r') : QLatin1Char('w'));
     };
     QCOMPARE(states(), QStringLiteral("1010r"));
-    QTest::mouseClick(w.btnxm_add, Qt::LeftButton);
+    QTest::mouseClick(w.TabSheet4->btnxm_add, Qt::LeftButton);
     QCOMPARE(states(), QStringLiteral("0101w"));
-    typeInto(w.edtxm_mc, QStringLiteral("修脚"));
-    QTest::mouseClick(w.btnxm_cancel, Qt::LeftButton);
+    typeInto(w.TabSheet4->edtxm_mc, QStringLiteral("修脚"));
+    QTest::mouseClick(w.TabSheet4->btnxm_cancel, Qt::LeftButton);
     QCOMPARE(states(), QStringLiteral("1010r"));
-    QCOMPARE(w.edtxm_mc->text(), QString());
-    select(w.ListView4, 1, QStringLiteral("搓背"));
+    QCOMPARE(w.TabSheet4->edtxm_mc->text(), QString());
+    select(w.TabSheet4->ListView4, 1, QStringLiteral("搓背"));
     QCOMPARE(states(), QStringLiteral("1010r"));
-    QCOMPARE(w.edtxm_mc->text(), QStringLiteral("搓背"));
-    w.ListView4->clearSelection();
+    QCOMPARE(w.TabSheet4->edtxm_mc->text(), QStringLiteral("搓背"));
+    w.TabSheet4->ListView4->clearSelection();
     QCOMPARE(states(), QStringLiteral("1010r"));
-    QCOMPARE(w.edtxm_mc->text(), QString());
+    QCOMPARE(w.TabSheet4->edtxm_mc->text(), QString());
 }
 
 int main(int argc, char **argv)

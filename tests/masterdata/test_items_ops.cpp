@@ -16,7 +16,9 @@ private slots:
     void addRefusesTakenNameOrNumber();
     void updateChecksOtherItemsOnly_data();
     void updateChecksOtherItemsOnly();
-    void lettersInThePriceFailTheStatement();
+    void failedItemStatementThrows();
+    void pricesAreStoredToTheFen_data();
+    void pricesAreStoredToTheFen();
     void stockChoiceOffersStockKeptItemsOnly();
     void receiptRaisesStockAndDeleteLowersIt();
     void deletingALargeReceiptGivesNegativeStock();
@@ -43,7 +45,7 @@ private slots:
 void TestItemsOps::addedItemStartsWithNoStock()
 {
     TestDb t;
-    QCOMPARE(items::addItem(QStringLiteral(" 12 "), QStringLiteral(" 可乐 "), QStringLiteral(" 3 "),
+    QCOMPARE(items::addItem(QStringLiteral(" 12 "), QStringLiteral(" 可乐 "), Money::yuan(3),
                             QStringLiteral(" 冰 "), 1),
              items::Check::Done);
     QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamName")).toString(), QStringLiteral("可乐"));
@@ -75,9 +77,9 @@ void TestItemsOps::addRefusesTakenNameOrNumber()
     QFETCH(QString, name);
     QFETCH(int, result);
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
     const qint64 before = TestDb::count(QStringLiteral("tbl_param"));
-    QCOMPARE(int(items::addItem(no, name, QStringLiteral("4"), QString(), 0)), result);
+    QCOMPARE(int(items::addItem(no, name, Money::yuan(4), QString(), 0)), result);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param")), before + (result == int(items::Check::Done) ? 1 : 0));
 }
 
@@ -99,9 +101,9 @@ void TestItemsOps::updateChecksOtherItemsOnly()
     QFETCH(QString, name);
     QFETCH(int, result);
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 7);
-    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1);
-    QCOMPARE(int(items::updateItem(id, no, name, QStringLiteral("4.5"), QStringLiteral("新"), 0)), result);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 7);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1);
+    QCOMPARE(int(items::updateItem(id, no, name, Money::fromFen(450), QStringLiteral("新"), 0)), result);
     const QString nowNo = TestDb::scalar(QStringLiteral("select ParamNO from tbl_param where ID=:p1"),
                                          {{QStringLiteral(":p1"), id}})
                               .toString();
@@ -116,24 +118,55 @@ void TestItemsOps::updateChecksOtherItemsOnly()
     }
 }
 
-void TestItemsOps::lettersInThePriceFailTheStatement()
+void TestItemsOps::failedItemStatementThrows()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
+    failOn(QStringLiteral("tbl_param"), QStringLiteral("insert"));
+    failOn(QStringLiteral("tbl_param"), QStringLiteral("update"));
     QVERIFY_THROWS_EXCEPTION(DbError, items::addItem(QStringLiteral("13"), QStringLiteral("雪碧"),
-                                                      QStringLiteral("3元"), QString(), 0));
+                                                      Money::yuan(3), QString(), 0));
     QVERIFY_THROWS_EXCEPTION(DbError, items::updateItem(id, QStringLiteral("12"), QStringLiteral("可乐"),
-                                                         QStringLiteral("abc"), QString(), 1));
+                                                         Money::yuan(4), QString(), 1));
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='13'")), 0);
     QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamPrice")).toDouble(), 3.0);
+}
+
+void TestItemsOps::pricesAreStoredToTheFen_data()
+{
+    QTest::addColumn<qint64>("fen");
+    QTest::newRow("12.8") << qint64(1280);
+    QTest::newRow("0.1") << qint64(10);
+    QTest::newRow("0.07") << qint64(7);
+    QTest::newRow("19.99") << qint64(1999);
+    QTest::newRow("0") << qint64(0);
+    QTest::newRow("largest") << Money::MaxYuan * 100 + 99;
+}
+
+void TestItemsOps::pricesAreStoredToTheFen()
+{
+    QFETCH(qint64, fen);
+    const Money price = Money::fromFen(fen);
+    TestDb t;
+    QCOMPARE(items::addItem(QStringLiteral("20"), QStringLiteral("茶"), price, QString(), 1), items::Check::Done);
+    QCOMPARE(services::addService(QStringLiteral("修脚"), price, QString()), services::Check::Done);
+    // The column holds the double nearest the amount in yuan; reading it
+    // back gives the amount exactly.
+    QCOMPARE(itemField(QStringLiteral("20"), QStringLiteral("ParamPrice")).toDouble(), double(fen) / 100.0);
+    QCOMPARE(items::byNumber(QStringLiteral("20"))->price, price);
+    QCOMPARE(services::all().last().price, price);
+    const QString id = itemField(QStringLiteral("20"), QStringLiteral("ID")).toString();
+    QCOMPARE(items::updateItem(id, QStringLiteral("20"), QStringLiteral("茶"), price + Money::fromFen(1), QString(), 1),
+             items::Check::Done);
+    QCOMPARE(items::byNumber(QStringLiteral("20"))->price, price + Money::fromFen(1));
 }
 
 void TestItemsOps::stockChoiceOffersStockKeptItemsOnly()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
-    addItem(QStringLiteral("13"), QStringLiteral("毛巾"), 2, 0);
-    addItem(QStringLiteral("14"), QStringLiteral("雪碧"), 3, 1);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
+    addItem(QStringLiteral("13"), QStringLiteral("毛巾"), Money::yuan(2), 0);
+    addItem(QStringLiteral("14"), QStringLiteral("雪碧"), Money::yuan(3), 1);
     QCOMPARE(items::stockChoice(), QStringList({QStringLiteral("12_可乐"), QStringLiteral("14_雪碧")}));
     QCOMPARE(items::stockKept().size(), 2);
     QCOMPARE(items::all().size(), 4);  // with the admission item
@@ -142,7 +175,7 @@ void TestItemsOps::stockChoiceOffersStockKeptItemsOnly()
 void TestItemsOps::receiptRaisesStockAndDeleteLowersIt()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     items::addReceipt(id, QStringLiteral(" 5 "), QDate(2024, 3, 1), QStringLiteral("早班"));
     QCOMPARE(stock(QStringLiteral("12")), 15);
     const QList<items::Receipt> list = items::receipts();
@@ -157,7 +190,7 @@ void TestItemsOps::receiptRaisesStockAndDeleteLowersIt()
 void TestItemsOps::deletingALargeReceiptGivesNegativeStock()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 0);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 0);
     items::addReceipt(id, QStringLiteral("20"), QDate(2024, 3, 1), QString());
     // Eighteen sold since.
     TestDb::exec(QStringLiteral("update tbl_param set inikc=2 where ID=:p1"), {{QStringLiteral(":p1"), id}});
@@ -169,7 +202,7 @@ void TestItemsOps::deletingALargeReceiptGivesNegativeStock()
 void TestItemsOps::receiptOfZeroIsRecorded()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     items::addReceipt(id, QStringLiteral("0"), QDate(2024, 3, 1), QString());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 1);
     QCOMPARE(TestDb::scalar(QStringLiteral("select Inputs from tbl_input")).toInt(), 0);
@@ -179,7 +212,7 @@ void TestItemsOps::receiptOfZeroIsRecorded()
 void TestItemsOps::receiptIsDatedAtMidnightOfItsDay()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
     items::addReceipt(id, QStringLiteral("1"), QDate(2024, 1, 31), QString());
     QCOMPARE(TestDb::scalar(QStringLiteral("select InputsTime from tbl_input")).toString(),
              QStringLiteral("2024-01-31 00:00:00"));
@@ -200,7 +233,7 @@ void TestItemsOps::failedReceiptLeavesReceiptsAndStock()
     QFETCH(QString, table);
     QFETCH(QString, qty);
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     if (table == QStringLiteral("tbl_param"))
         failOn(table, QStringLiteral("update"));
     else if (!table.isEmpty())
@@ -223,7 +256,7 @@ void TestItemsOps::failedReceiptDeleteLeavesReceiptsAndStock()
     QFETCH(QString, table);
     QFETCH(QString, op);
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 10);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
     items::addReceipt(id, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     failOn(table, op);
     const items::Receipt r = items::receipts().first();
@@ -235,19 +268,19 @@ void TestItemsOps::failedReceiptDeleteLeavesReceiptsAndStock()
 void TestItemsOps::receiptListShowsTheItemsRemark()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3.5, 1, 0, QStringLiteral("罐装"));
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::fromFen(350), 1, 0, QStringLiteral("罐装"));
     items::addReceipt(id, QStringLiteral("5"), QDate(2024, 3, 1), QStringLiteral("早班"));
     const items::Receipt r = items::receipts().first();
     QCOMPARE(r.remark, QStringLiteral("罐装"));
     QCOMPARE(r.no, QStringLiteral("12"));
     QCOMPARE(r.name, QStringLiteral("可乐"));
-    QCOMPARE(r.price, 3.5);
+    QCOMPARE(r.price, Money::fromFen(350));
 }
 
 void TestItemsOps::receiptsOfADeletedItemStayButAreNotListed()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
     items::addReceipt(id, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     items::deleteItem(id);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='12'")), 0);
@@ -258,8 +291,8 @@ void TestItemsOps::receiptsOfADeletedItemStayButAreNotListed()
 void TestItemsOps::itemReceiptsFollowTheNumber()
 {
     TestDb t;
-    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1);
-    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1);
+    const QString a = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1);
+    const QString b = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1);
     items::addReceipt(a, QStringLiteral("5"), QDate(2024, 3, 1), QString());
     items::addReceipt(b, QStringLiteral("6"), QDate(2024, 3, 1), QString());
     items::addReceipt(a, QStringLiteral("7"), QDate(2024, 3, 2), QString());
@@ -273,7 +306,7 @@ void TestItemsOps::itemReceiptsFollowTheNumber()
 void TestItemsOps::stocktakingKeepsItsCountThroughReceipts()
 {
     TestDb t;
-    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
+    const QString id = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
     QCOMPARE(items::takeStock(QStringLiteral(" 12 ")), 12);
     QCOMPARE(counted(QStringLiteral("12")), 12);
     items::addReceipt(id, QStringLiteral("5"), QDate(2024, 3, 1), QString());
@@ -284,7 +317,7 @@ void TestItemsOps::stocktakingKeepsItsCountThroughReceipts()
 void TestItemsOps::stocktakingOfUnknownItemCountsZero()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
     QCOMPARE(items::takeStock(QStringLiteral("99")), 0);
     QCOMPARE(counted(QStringLiteral("12")), 0);
 }
@@ -292,8 +325,8 @@ void TestItemsOps::stocktakingOfUnknownItemCountsZero()
 void TestItemsOps::initialisationSetsStockAndCount()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
-    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), 3, 1, 4);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 4);
     items::initialiseStock(QStringLiteral("12"), QStringLiteral(" 30 "));
     QCOMPARE(stock(QStringLiteral("12")), 30);
     QCOMPARE(counted(QStringLiteral("12")), 30);
@@ -303,7 +336,7 @@ void TestItemsOps::initialisationSetsStockAndCount()
 void TestItemsOps::initialisationRefusesNoNumber()
 {
     TestDb t;
-    addItem(QStringLiteral("12"), QStringLiteral("可乐"), 3, 1, 12);
+    addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 12);
     for (const QString &v : {QStringLiteral("abc"), QStringLiteral("2.5"), QString()})
         QVERIFY_THROWS_EXCEPTION(DbError, items::initialiseStock(QStringLiteral("12"), v));
     QCOMPARE(stock(QStringLiteral("12")), 12);
@@ -345,14 +378,14 @@ void TestItemsOps::serviceAddAndRefusals()
     QFETCH(QString, price);
     QFETCH(int, result);
     TestDb t;
-    QCOMPARE(services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString()), services::Check::Done);
-    QCOMPARE(int(services::addService(name, price, QStringLiteral(" 备注 "))), result);
+    QCOMPARE(services::addService(QStringLiteral("搓背"), Money::yuan(20), QString()), services::Check::Done);
+    QCOMPARE(int(services::addService(name, Money::parse(price), QStringLiteral(" 备注 "))), result);
     const bool added = result == int(services::Check::Done);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), added ? 2 : 1);
     if (added) {
         const services::Service s = services::all().last();
         QCOMPARE(s.name, name.trimmed());
-        QCOMPARE(s.price, 30.0);
+        QCOMPARE(s.price, Money::yuan(30));
         QCOMPARE(s.remark, QStringLiteral("备注"));
     }
 }
@@ -360,8 +393,8 @@ void TestItemsOps::serviceAddAndRefusals()
 void TestItemsOps::serviceDelete()
 {
     TestDb t;
-    services::addService(QStringLiteral("搓背"), QStringLiteral("20"), QString());
-    services::addService(QStringLiteral("修脚"), QStringLiteral("30"), QString());
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QString());
+    services::addService(QStringLiteral("修脚"), Money::yuan(30), QString());
     services::deleteService(services::all().first().id);
     QCOMPARE(services::all().size(), 1);
     QCOMPARE(services::all().first().name, QStringLiteral("修脚"));

@@ -254,7 +254,7 @@ void TestTechnicians::addFromTheWindow()
     QVERIFY(row);
     QCOMPARE(row->text(3), QStringLiteral("***"));
     QCOMPARE(buttons(w), QStringLiteral("10100"));
-    QVERIFY(!w.IsEditing);
+    QVERIFY(!w.IsEditing());
 }
 
 void TestTechnicians::duplicateNumberFromTheWindow_data()
