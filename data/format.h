@@ -10,10 +10,6 @@ namespace fmt {
 inline QString money(Money v) { return v.toString(); }
 // The shortest plain form of an amount: 25 -> "25", 12.5 -> "12.5".
 inline QString general(Money v) { return v.plain(); }
-// The double forms go once every amount is Money.
-inline QString money(double v) { return QString::number(v, 'f', 2); }
-// The stored value as it converts to text: 25 -> "25", 12.5 -> "12.5".
-inline QString general(double v) { return QString::number(v, 'g', 15); }
 // "yyyy-mm-dd hh:mm:ss" of the local clock, the one stored form.
 inline QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 inline QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }

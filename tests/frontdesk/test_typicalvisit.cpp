@@ -19,6 +19,8 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "frontdesk/frmmain.h"
+#include "reports/frmsearchjs.h"
+#include "reports/techrecordmodel.h"
 #include "tests/support/testdb.h"
 #include "ui/application.h"
 #include "ui/frmshell.h"
@@ -73,6 +75,8 @@ private slots:
     void mergeAndPlateChangeFromTheMenus();
     void navigationOpensItsWindows_data();
     void navigationOpensItsWindows();
+    void iconTotalsStayOnTheFen_data();
+    void iconTotalsStayOnTheFen();
 
 private:
     TestDb *m_db = nullptr;
@@ -225,6 +229,66 @@ void TestTypicalVisit::navigationOpensItsWindows()
     }
     QVERIFY(*ran);
     QCOMPARE(seen, caption);
+}
+
+void TestTypicalVisit::iconTotalsStayOnTheFen_data()
+{
+    QTest::addColumn<QStringList>("entries");  // typed into the men's field, 录入
+    QTest::addColumn<QString>("report");       // then typed in 报账 mode, if any
+    QTest::addColumn<bool>("deleteRecord");    // the service record deleted from the statistics
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("6.6, 报账 128, record deleted") << QStringList{QStringLiteral("12.66")} << QStringLiteral("12.128.8")
+                                                  << true << QStringLiteral("￥6.6 元");
+    QTest::newRow("0.1 and 0.2 in one entry") << QStringList{QStringLiteral("12.01.02")} << QString() << false
+                                              << QStringLiteral("￥0.3 元");
+    QTest::newRow("0.1 and 0.2, then 0.1") << QStringList{QStringLiteral("12.01.02"), QStringLiteral("12.01")}
+                                           << QString() << false << QStringLiteral("￥0.4 元");
+    QTest::newRow("eleven of 12.8 after the admission")
+        << QStringList{QStringLiteral("12"), QStringLiteral("12.128.128.128.128.128.128.128.128.128.128.128")}
+        << QString() << false << QStringLiteral("￥145.8 元");
+}
+
+void TestTypicalVisit::iconTotalsStayOnTheFen()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, report);
+    QFETCH(bool, deleteRecord);
+    QFETCH(QString, caption);
+    const auto item = [](const char *no, const char *name, double price) {
+        TestDb::exec(QStringLiteral("insert into tbl_param(ParamNO,ParamName,ParamPrice,Remark,Ifkc,inikc) "
+                                    "values(:p1,:p2,:p3,'',0,0)"),
+                     {{":p1", QString::fromUtf8(no)}, {":p2", QString::fromUtf8(name)}, {":p3", price}});
+    };
+    item("66", "果盘", 6.6);
+    item("01", "茶", 0.1);
+    item("02", "糖", 0.2);
+    item("128", "毛巾", 12.8);
+    Msg::ScriptedAnswerer ans;
+    TFrmMain &w = *m_main;
+
+    QTest::keyClick(&w, Qt::Key_F2);
+    for (const QString &entry : entries)
+        type(w.Edit4, entry);
+    if (!report.isEmpty()) {
+        QTest::keyClick(&w, Qt::Key_F4);
+        type(w.Edit4, report);
+    }
+    if (deleteRecord) {
+        TFrmSearchJS stats;
+        stats.show();
+        stats.Edit2->setText(QStringLiteral("8"));
+        stats.BitBtn1Click();
+        QCOMPARE(stats.records()->rowCount(), 1);
+        stats.ListView1->setCurrentIndex(stats.records()->index(0, 1));
+        stats.N1Click();
+        QCOMPARE(stats.records()->rowCount(), 0);
+        w.refresh();
+    }
+    QCOMPARE(ans.boxes().size(), deleteRecord ? 2 : 0);
+    QCOMPARE(captions(w.LVman), QStringList{caption});
+    const QString tip = w.InfoTip(Section::Men, TFrmMain::visitOf(w.LVman->item(0)));
+    QVERIFY2(tip.contains(QStringLiteral(" 总 计 ￥") + caption.mid(1).chopped(2)), qPrintable(tip));
 }
 
 int main(int argc, char **argv)
