@@ -194,16 +194,36 @@ void AddServiceLine(LineTable table, const QString &jsno, const QString &plate, 
     q.bind(P1, jsno).bind(P2, plate).bind(P3, text).bind(P4, amount).bind(P5, when).bind(P6, visitId).exec();
 }
 
-EntryResult EnterItems(Section section, const QString &text)
+namespace {
+
+// An entry line cut into its plate, stored as the decimal text of its
+// value, and the items after it.
+struct PlateEntry {
+    QString plate;
+    QStringList items;
+};
+
+// Nothing when the line has no plate of 0 to 200 in digits first.
+std::optional<PlateEntry> plateEntry(const QString &text)
 {
     const QStringList items = SplitEntry(text);
     if (items.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> plate = ParsePlate(items.first());
+    if (!plate)
+        return std::nullopt;
+    return PlateEntry{*plate, items.mid(1)};
+}
+
+}  // namespace
+
+EntryResult EnterItems(Section section, const QString &text)
+{
+    const std::optional<PlateEntry> entry = plateEntry(text);
+    if (!entry)
         return EntryResult::BadEntry;
-    const std::optional<QString> parsed = ParsePlate(items.first());
-    if (!parsed)
-        return EntryResult::BadEntry;
-    const QString plate = *parsed;
-    const QStringList codes = items.mid(1);
+    const QString &plate = entry->plate;
+    const QStringList &codes = entry->items;
 
     Money total;
     for (const QString &code : codes) {
@@ -251,22 +271,20 @@ EntryResult EnterItems(Section section, const QString &text)
 
 EntryResult ReportService(Section section, const QString &text)
 {
-    const QStringList items = SplitEntry(text);
-    if (items.isEmpty())
+    const std::optional<PlateEntry> entry = plateEntry(text);
+    if (!entry)
         return EntryResult::BadEntry;
-    const std::optional<QString> parsed = ParsePlate(items.first());
-    if (!parsed)
-        return EntryResult::BadEntry;
-    const QString plate = *parsed;
+    const QString &plate = entry->plate;
+    const QStringList &items = entry->items;
     // A whole amount in digits and a technician the statistics know.
-    if (items.size() < 3 || !asciiDigits(items.at(1)))
+    if (items.size() < 2 || !asciiDigits(items.at(0)))
         return EntryResult::BadReport;
     bool ok = false;
-    const qint64 whole = items.at(1).toLongLong(&ok);
+    const qint64 whole = items.at(0).toLongLong(&ok);
     if (!ok || whole > Money::MaxYuan)
         return EntryResult::BadReport;
     const Money amount = Money::yuan(whole);
-    const QString jsno = items.at(2);
+    const QString jsno = items.at(1);
     if (!technicianExists(jsno))
         return EntryResult::BadReport;
 
