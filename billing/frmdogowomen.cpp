@@ -15,6 +15,7 @@
 #include "data/dberror.h"
 #include "data/format.h"
 #include "data/settings.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 #include "ui/named.h"
 
@@ -99,14 +100,14 @@ TFrmdoGoWomen::TFrmdoGoWomen(QWidget *parent) : TFrmMidShell(parent)
     lay->addLayout(card);
     lay->addLayout(buttons);
 
-    connect(Edit4, &QLineEdit::textChanged, this, [this] { Edit4Change(); });
+    connectHandler(Edit4, &QLineEdit::textChanged, this, [this] { Edit4Change(); });
     // "结  账" ends the dialog whatever its handler did, also after a refusal
     // or an error.
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+    connectHandler(BitBtn1, &QPushButton::clicked, this, [this] {
         auto done = qScopeGuard([this] { accept(); });
         BitBtn1Click();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connectHandler(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     resize(720, 520);
 }
 

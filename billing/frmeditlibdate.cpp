@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "billing/platechange_ops.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 #include "ui/named.h"
 
@@ -84,8 +85,8 @@ TFrmEditLibDate::TFrmEditLibDate(QWidget *parent) : TFrmMidShell(parent)
     lay->addLayout(buttons);
 
     Edit2->installEventFilter(this);
-    connect(btnsave, &QPushButton::clicked, this, [this] { btnsaveClick(); });
-    connect(btnexit, &QPushButton::clicked, this, [this] { btnexitClick(); });
+    connectHandler(btnsave, &QPushButton::clicked, this, [this] { btnsaveClick(); });
+    connectHandler(btnexit, &QPushButton::clicked, this, [this] { btnexitClick(); });
 }
 
 bool TFrmEditLibDate::Edit2KeyPress(const QString &text, int key)

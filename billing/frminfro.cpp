@@ -18,6 +18,7 @@
 #include "data/format.h"
 #include "data/settings.h"
 #include "frontdesk/lookup_ops.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 #include "ui/named.h"
 
@@ -114,14 +115,14 @@ TFrmInfro::TFrmInfro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     lay->addWidget(Label7);
 
     ListView1->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    connectHandler(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QTreeWidgetItem *item = ListView1->itemAt(pos);
         if (!offersDelete(item))
             return;
         ListView1->setCurrentItem(item);
         PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos));
     });
-    connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+    connectHandler(N1, &QAction::triggered, this, [this] { N1Click(); });
     resize(660, 400);
 }
 

@@ -6,6 +6,7 @@
 
 #include "billing/history_ops.h"
 #include "data/format.h"
+#include "ui/handler.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
 
     resize(720, 560);
 
-    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFrmLook::ListView1SelectItem);
-    connect(Button1, &QPushButton::clicked, this, &TFrmLook::Button1Click);
+    connectHandler(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFrmLook::ListView1SelectItem);
+    connectHandler(Button1, &QPushButton::clicked, this, &TFrmLook::Button1Click);
 }
 
 void TFrmLook::showEvent(QShowEvent *event)

@@ -11,6 +11,7 @@
 #include "billing/merge_ops.h"
 #include "data/dberror.h"
 #include "frontdesk/lookup_ops.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 #include "ui/named.h"
 
@@ -85,8 +86,8 @@ TFrmSum::TFrmSum(QWidget *parent) : TFrmMidShell(parent)
 
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 bool TFrmSum::eventFilter(QObject *watched, QEvent *event)

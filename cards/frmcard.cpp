@@ -10,6 +10,7 @@
 #include "cards/frmsearchcard.h"
 #include "data/dberror.h"
 #include "data/settings.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -212,18 +213,18 @@ TFrmCard::TFrmCard(QWidget *parent) : TFrmMidShell(parent)
         e->setInputMethodHints(Qt::ImhDigitsOnly);
     }
 
-    connect(Edit1, &QLineEdit::textChanged, this, &TFrmCard::Edit1Change);
-    connect(Edit5, &QLineEdit::textChanged, this, &TFrmCard::Edit5Change);
-    connect(Edit6, &QLineEdit::textChanged, this, &TFrmCard::Edit6Change);
-    connect(Edit12, &QLineEdit::textChanged, this, &TFrmCard::Edit12Change);
-    connect(Button1, &QPushButton::clicked, this, &TFrmCard::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TFrmCard::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TFrmCard::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TFrmCard::Button4Click);
-    connect(Button6, &QPushButton::clicked, this, &TFrmCard::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TFrmCard::Button7Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmCard::SpeedButton1Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TFrmCard::CheckBox1Click);
+    connectHandler(Edit1, &QLineEdit::textChanged, this, &TFrmCard::Edit1Change);
+    connectHandler(Edit5, &QLineEdit::textChanged, this, &TFrmCard::Edit5Change);
+    connectHandler(Edit6, &QLineEdit::textChanged, this, &TFrmCard::Edit6Change);
+    connectHandler(Edit12, &QLineEdit::textChanged, this, &TFrmCard::Edit12Change);
+    connectHandler(Button1, &QPushButton::clicked, this, &TFrmCard::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TFrmCard::Button2Click);
+    connectHandler(Button3, &QPushButton::clicked, this, &TFrmCard::Button3Click);
+    connectHandler(Button4, &QPushButton::clicked, this, &TFrmCard::Button4Click);
+    connectHandler(Button6, &QPushButton::clicked, this, &TFrmCard::Button6Click);
+    connectHandler(Button7, &QPushButton::clicked, this, &TFrmCard::Button7Click);
+    connectHandler(SpeedButton1, &QToolButton::clicked, this, &TFrmCard::SpeedButton1Click);
+    connectHandler(CheckBox1, &QCheckBox::toggled, this, &TFrmCard::CheckBox1Click);
 
     Button3->setEnabled(false);
     resize(640, 480);

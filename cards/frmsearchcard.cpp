@@ -1,5 +1,6 @@
 #include "cards/frmsearchcard.h"
 
+#include "ui/handler.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QShowEvent>
@@ -146,9 +147,9 @@ TFrmSearchCard::TFrmSearchCard(QWidget *parent) : TFrmMidShell(parent)
 
     resize(720, 520);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmSearchCard::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TFrmSearchCard::SpeedButton2Click);
-    connect(Button1, &QPushButton::clicked, this, &TFrmSearchCard::Button1Click);
+    connectHandler(SpeedButton1, &QToolButton::clicked, this, &TFrmSearchCard::SpeedButton1Click);
+    connectHandler(SpeedButton2, &QToolButton::clicked, this, &TFrmSearchCard::SpeedButton2Click);
+    connectHandler(Button1, &QPushButton::clicked, this, &TFrmSearchCard::Button1Click);
 
     g_resident = this;
 }

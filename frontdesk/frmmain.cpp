@@ -29,6 +29,7 @@
 #include "frontdesk/entry_ops.h"
 #include "frontdesk/lookup_ops.h"
 #include "ui/application.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 // The function keys seen by the whole program: an application-wide filter
@@ -285,10 +286,10 @@ TFrmMain::TFrmMain(QWidget *parent) : TFrmShell(parent)
     N1->setVisible(false);
     N3->setVisible(false);
 
-    connect(LVman, &QListWidget::itemSelectionChanged, this, &TFrmMain::LVmanClick);
-    connect(LVwomen, &QListWidget::itemSelectionChanged, this, &TFrmMain::LVwomenClick);
+    connectHandler(LVman, &QListWidget::itemSelectionChanged, this, &TFrmMain::LVmanClick);
+    connectHandler(LVwomen, &QListWidget::itemSelectionChanged, this, &TFrmMain::LVwomenClick);
     for (QListWidget *list : {LVman, LVwomen})
-        connect(list, &QListWidget::customContextMenuRequested, this,
+        connectHandler(list, &QListWidget::customContextMenuRequested, this,
                 [this, list](const QPoint &pos) { showListMenu(list, pos); });
 
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
@@ -302,7 +303,7 @@ TFrmMain::TFrmMain(QWidget *parent) : TFrmShell(parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(3000);
-    connect(Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
+    connectHandler(Timer1, &QTimer::timeout, this, &TFrmMain::Timer1Timer);
     Timer1->start();
 
     wireBillActions();
@@ -330,7 +331,7 @@ void TFrmMain::buildNavigation(QWidget *host)
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
-        connect(b, &QToolButton::clicked, this, slot);
+        connectHandler(b, &QToolButton::clicked, this, slot);
         bar->addWidget(b);
     };
     make(SpeedButton3, "SpeedButton3", QStringLiteral("【系统参数设置】"), &TFrmMain::SpeedButton3Click);
@@ -434,7 +435,7 @@ QGroupBox *TFrmMain::buildEntryBox(Section section)
     grid->addWidget(hintLabel(keyName(l.inputKey), box), 2, 0);
     grid->addWidget(hintLabel(keyName(l.reportKey), box), 2, 1);
     grid->setColumnStretch(2, 1);
-    connect(my.submit, &QPushButton::clicked, this,
+    connectHandler(my.submit, &QPushButton::clicked, this,
             section == Section::Men ? &TFrmMain::Button5Click : &TFrmMain::Button2Click);
     return box;
 }
@@ -486,7 +487,7 @@ QGroupBox *TFrmMain::buildQueryBox()
     Button6 = new QPushButton(QStringLiteral("帐 目 查 询"), box);
     Button6->setObjectName(QStringLiteral("Button6"));
     Button6->setFocusPolicy(Qt::NoFocus);
-    connect(Button6, &QPushButton::clicked, this, &TFrmMain::Button6Click);
+    connectHandler(Button6, &QPushButton::clicked, this, &TFrmMain::Button6Click);
     lay->addWidget(label);
     lay->addWidget(Button6);
     lay->addWidget(hintLabel(QStringLiteral("F8"), box));

@@ -28,20 +28,21 @@
 #include "reports/frmsearchjs.h"
 #include "reports/frmsearchlib.h"
 #include "ui/frmabout.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 void TFrmMain::wireBillActions()
 {
-    connect(Button3, &QPushButton::clicked, this, &TFrmMain::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TFrmMain::Button4Click);
-    connect(LVman, &QListWidget::itemDoubleClicked, this, &TFrmMain::LVmanDblClick);
-    connect(LVwomen, &QListWidget::itemDoubleClicked, this, &TFrmMain::LVwomenDblClick);
-    connect(N1, &QAction::triggered, this, &TFrmMain::N1Click);
-    connect(N2, &QAction::triggered, this, &TFrmMain::N2Click);
-    connect(N3, &QAction::triggered, this, &TFrmMain::N3Click);
-    connect(N4, &QAction::triggered, this, &TFrmMain::N4Click);
-    connect(N5, &QAction::triggered, this, &TFrmMain::N5Click);
-    connect(N6, &QAction::triggered, this, &TFrmMain::N6Click);
+    connectHandler(Button3, &QPushButton::clicked, this, &TFrmMain::Button3Click);
+    connectHandler(Button4, &QPushButton::clicked, this, &TFrmMain::Button4Click);
+    connectHandler(LVman, &QListWidget::itemDoubleClicked, this, &TFrmMain::LVmanDblClick);
+    connectHandler(LVwomen, &QListWidget::itemDoubleClicked, this, &TFrmMain::LVwomenDblClick);
+    connectHandler(N1, &QAction::triggered, this, &TFrmMain::N1Click);
+    connectHandler(N2, &QAction::triggered, this, &TFrmMain::N2Click);
+    connectHandler(N3, &QAction::triggered, this, &TFrmMain::N3Click);
+    connectHandler(N4, &QAction::triggered, this, &TFrmMain::N4Click);
+    connectHandler(N5, &QAction::triggered, this, &TFrmMain::N5Click);
+    connectHandler(N6, &QAction::triggered, this, &TFrmMain::N6Click);
     LVman->viewport()->installEventFilter(this);
     LVwomen->viewport()->installEventFilter(this);
 }
@@ -52,7 +53,7 @@ void TFrmMain::createResidentWindows()
         FrmdoGoWomen = new TFrmdoGoWomen(this);
     if (!FrmSum) {
         FrmSum = new TFrmSum(this);
-        connect(FrmSum, &TFrmSum::reloadList, this, &TFrmMain::reloadSection);
+        connectHandler(FrmSum, &TFrmSum::reloadList, this, &TFrmMain::reloadSection);
     }
     if (!FrmInfro)
         FrmInfro = new TFrmInfro(this);
@@ -181,7 +182,7 @@ void TFrmMain::changePlate(Section section)
         return;
     TFrmEditLibDate dlg(this);
     FillPlateChange(dlg, {section, v.plate, v.id.toLongLong()}, v.caption);
-    connect(&dlg, &TFrmEditLibDate::reloadList, this, &TFrmMain::reloadSection);
+    connectHandler(&dlg, &TFrmEditLibDate::reloadList, this, &TFrmMain::reloadSection);
     dlg.exec();
 }
 
@@ -210,14 +211,14 @@ void TFrmMain::SpeedButton2Click() { openModal<TFrmJS>(this); }
 void TFrmMain::SpeedButton6Click()
 {
     TFrmSearchJS w(this);
-    connect(&w, &TFrmSearchJS::reloadList, this, &TFrmMain::reloadSection);
+    connectHandler(&w, &TFrmSearchJS::reloadList, this, &TFrmMain::reloadSection);
     w.exec();
 }
 
 void TFrmMain::SpeedButton4Click()
 {
     TFrmSearchLib w(this);
-    connect(&w, &TFrmSearchLib::reloadList, this, &TFrmMain::reloadSection);
+    connectHandler(&w, &TFrmSearchLib::reloadList, this, &TFrmMain::reloadSection);
     w.exec();
 }
 void TFrmMain::SpeedButton9Click() { openModal<TFrmCard>(this); }

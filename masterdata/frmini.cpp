@@ -8,6 +8,7 @@
 
 #include "masterdata/mdwidgets.h"
 #include "masterdata/password_ops.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 TFrmini::TFrmini(QWidget *parent) : TFrmMidShell(parent)
@@ -45,8 +46,8 @@ TFrmini::TFrmini(QWidget *parent) : TFrmMidShell(parent)
     lay->addStretch(1);
     resize(640, 480);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TFrmini::Button1Click);
-    connect(Button1, &QPushButton::clicked, this, &TFrmini::Button1Click);
+    connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmini::Button1Click);
+    connectHandler(Button1, &QPushButton::clicked, this, &TFrmini::Button1Click);
 }
 
 void TFrmini::showEvent(QShowEvent *e)

@@ -7,6 +7,7 @@
 
 #include "masterdata/mdwidgets.h"
 #include "masterdata/technician_ops.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 TFrmJS::TFrmJS(QWidget *parent) : TFrmMidShell(parent)
@@ -51,13 +52,13 @@ TFrmJS::TFrmJS(QWidget *parent) : TFrmMidShell(parent)
     m_state.emplace(EditorState::rowEditor(), EditorState::Buttons{btnadd, btnedit, Button2, btncancel, btnsave},
                     QList<QLineEdit *>{edtno, edtname, edtmemo});
 
-    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFrmJS::ListView1Change);
-    connect(btnadd, &QPushButton::clicked, this, &TFrmJS::btnaddClick);
-    connect(btnedit, &QPushButton::clicked, this, &TFrmJS::btneditClick);
-    connect(btncancel, &QPushButton::clicked, this, &TFrmJS::btncancelClick);
-    connect(btnsave, &QPushButton::clicked, this, &TFrmJS::btnsaveClick);
-    connect(Button2, &QPushButton::clicked, this, &TFrmJS::Button2Click);
-    connect(btnexit, &QPushButton::clicked, this, &QDialog::close);
+    connectHandler(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFrmJS::ListView1Change);
+    connectHandler(btnadd, &QPushButton::clicked, this, &TFrmJS::btnaddClick);
+    connectHandler(btnedit, &QPushButton::clicked, this, &TFrmJS::btneditClick);
+    connectHandler(btncancel, &QPushButton::clicked, this, &TFrmJS::btncancelClick);
+    connectHandler(btnsave, &QPushButton::clicked, this, &TFrmJS::btnsaveClick);
+    connectHandler(Button2, &QPushButton::clicked, this, &TFrmJS::Button2Click);
+    connectHandler(btnexit, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TFrmJS::showEvent(QShowEvent *e)

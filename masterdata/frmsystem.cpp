@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "data/settings.h"
+#include "ui/handler.h"
 
 TFrmSystem::TFrmSystem(QWidget *parent) : TFrmMidShell(parent)
 {
@@ -27,7 +28,7 @@ TFrmSystem::TFrmSystem(QWidget *parent) : TFrmMidShell(parent)
 
     // Every tab's 退出 closes the window.
     for (QPushButton *exit : {TabSheet1->btnexit, TabSheet2->Button8, TabSheet3->Button2, TabSheet4->Button14})
-        connect(exit, &QPushButton::clicked, this, &QDialog::close);
+        connectHandler(exit, &QPushButton::clicked, this, &QDialog::close);
 
     resize(760, 540);
 }

@@ -9,6 +9,7 @@
 #include "masterdata/frmsystem.h"
 #include "masterdata/items_ops.h"
 #include "masterdata/mdwidgets.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -102,13 +103,13 @@ TItemsSheet::TItemsSheet(TFrmSystem &window) : m_window(window)
     m_state.emplace(EditorState::rowEditor(), EditorState::Buttons{btnadd, btnedit, Button1, btncancel, btnsave},
                     lockable());
 
-    connect(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TItemsSheet::ListView1Change);
-    connect(btnadd, &QPushButton::clicked, this, &TItemsSheet::btnaddClick);
-    connect(btnedit, &QPushButton::clicked, this, &TItemsSheet::btneditClick);
-    connect(btncancel, &QPushButton::clicked, this, &TItemsSheet::btncancelClick);
-    connect(btnsave, &QPushButton::clicked, this, &TItemsSheet::btnsaveClick);
-    connect(Button1, &QPushButton::clicked, this, &TItemsSheet::Button1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TItemsSheet::BitBtn1Click);
+    connectHandler(ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TItemsSheet::ListView1Change);
+    connectHandler(btnadd, &QPushButton::clicked, this, &TItemsSheet::btnaddClick);
+    connectHandler(btnedit, &QPushButton::clicked, this, &TItemsSheet::btneditClick);
+    connectHandler(btncancel, &QPushButton::clicked, this, &TItemsSheet::btncancelClick);
+    connectHandler(btnsave, &QPushButton::clicked, this, &TItemsSheet::btnsaveClick);
+    connectHandler(Button1, &QPushButton::clicked, this, &TItemsSheet::Button1Click);
+    connectHandler(BitBtn1, &QPushButton::clicked, this, &TItemsSheet::BitBtn1Click);
 }
 
 void TItemsSheet::FormShow()

@@ -10,6 +10,7 @@
 #include "masterdata/frmsystem.h"
 #include "masterdata/items_ops.h"
 #include "masterdata/mdwidgets.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -93,13 +94,13 @@ TReceiptsSheet::TReceiptsSheet(TFrmSystem &window) : m_window(window)
     buttons.save = btninput_save;
     m_state.emplace(EditorState::entryEditor(), buttons, lockable());
 
-    connect(combo_param, &QComboBox::currentIndexChanged, this, &TReceiptsSheet::combo_paramChange);
-    connect(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connectHandler(combo_param, &QComboBox::currentIndexChanged, this, &TReceiptsSheet::combo_paramChange);
+    connectHandler(ListView3->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TReceiptsSheet::ListView3Change);
-    connect(btninput_add, &QPushButton::clicked, this, &TReceiptsSheet::btninput_addClick);
-    connect(btninput_cancel, &QPushButton::clicked, this, &TReceiptsSheet::btninput_cancelClick);
-    connect(btninput_save, &QPushButton::clicked, this, &TReceiptsSheet::btninput_saveClick);
-    connect(Button13, &QPushButton::clicked, this, &TReceiptsSheet::Button13Click);
+    connectHandler(btninput_add, &QPushButton::clicked, this, &TReceiptsSheet::btninput_addClick);
+    connectHandler(btninput_cancel, &QPushButton::clicked, this, &TReceiptsSheet::btninput_cancelClick);
+    connectHandler(btninput_save, &QPushButton::clicked, this, &TReceiptsSheet::btninput_saveClick);
+    connectHandler(Button13, &QPushButton::clicked, this, &TReceiptsSheet::Button13Click);
 }
 
 void TReceiptsSheet::FormShow()

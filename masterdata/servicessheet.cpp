@@ -9,6 +9,7 @@
 #include "masterdata/frmsystem.h"
 #include "masterdata/mdwidgets.h"
 #include "masterdata/service_ops.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 namespace {
@@ -60,12 +61,12 @@ TServicesSheet::TServicesSheet(TFrmSystem &window) : m_window(window)
     buttons.save = btnxm_save;
     m_state.emplace(EditorState::addOnlyEditor(), buttons, lockable());
 
-    connect(ListView4->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connectHandler(ListView4->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TServicesSheet::ListView4Change);
-    connect(btnxm_add, &QPushButton::clicked, this, &TServicesSheet::btnxm_addClick);
-    connect(btnxm_cancel, &QPushButton::clicked, this, &TServicesSheet::btnxm_cancelClick);
-    connect(btnxm_save, &QPushButton::clicked, this, &TServicesSheet::btnxm_saveClick);
-    connect(btnxm_delete, &QPushButton::clicked, this, &TServicesSheet::btnxm_deleteClick);
+    connectHandler(btnxm_add, &QPushButton::clicked, this, &TServicesSheet::btnxm_addClick);
+    connectHandler(btnxm_cancel, &QPushButton::clicked, this, &TServicesSheet::btnxm_cancelClick);
+    connectHandler(btnxm_save, &QPushButton::clicked, this, &TServicesSheet::btnxm_saveClick);
+    connectHandler(btnxm_delete, &QPushButton::clicked, this, &TServicesSheet::btnxm_deleteClick);
 }
 
 void TServicesSheet::FormShow()

@@ -7,6 +7,7 @@
 #include "masterdata/frmsystem.h"
 #include "masterdata/items_ops.h"
 #include "masterdata/mdwidgets.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 TStockInitSheet::TStockInitSheet(TFrmSystem &window) : m_window(window)
@@ -57,11 +58,11 @@ TStockInitSheet::TStockInitSheet(TFrmSystem &window) : m_window(window)
     buttons.save = Button6;
     m_state.emplace(EditorState::valueEditor(), buttons, lockable());
 
-    connect(ListView2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connectHandler(ListView2->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TStockInitSheet::ListView2Change);
-    connect(Button4, &QPushButton::clicked, this, &TStockInitSheet::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TStockInitSheet::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TStockInitSheet::Button6Click);
+    connectHandler(Button4, &QPushButton::clicked, this, &TStockInitSheet::Button4Click);
+    connectHandler(Button5, &QPushButton::clicked, this, &TStockInitSheet::Button5Click);
+    connectHandler(Button6, &QPushButton::clicked, this, &TStockInitSheet::Button6Click);
 }
 
 void TStockInitSheet::FormShow() { m_state->apply(EditorState::Show); }

@@ -9,6 +9,7 @@
 #include "data/settings.h"
 #include "reports/reportlook.h"
 #include "reports/stockout_ops.h"
+#include "ui/handler.h"
 
 using namespace reportlook;
 
@@ -86,9 +87,9 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
 
     resize(860, 560);
 
-    connect(ComboBox1, &QComboBox::activated, this, &TFrmOutput::ComboBox1Change);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFrmOutput::BitBtn1Click);
-    connect(Button1, &QPushButton::clicked, this, &TFrmOutput::Button1Click);
+    connectHandler(ComboBox1, &QComboBox::activated, this, &TFrmOutput::ComboBox1Change);
+    connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmOutput::BitBtn1Click);
+    connectHandler(Button1, &QPushButton::clicked, this, &TFrmOutput::Button1Click);
 }
 
 void TFrmOutput::showEvent(QShowEvent *event)

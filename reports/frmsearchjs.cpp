@@ -12,6 +12,7 @@
 #include "data/settings.h"
 #include "reports/platechange.h"
 #include "reports/reportlook.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 using namespace reportlook;
@@ -93,12 +94,12 @@ TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
 
     resize(980, 600);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TFrmSearchJS::BitBtn1Click);
-    connect(Edit2, &QLineEdit::returnPressed, this, &TFrmSearchJS::Edit2KeyDown);
-    connect(Button1, &QPushButton::clicked, this, &TFrmSearchJS::Button1Click);
-    connect(N1, &QAction::triggered, this, &TFrmSearchJS::N1Click);
-    connect(N2, &QAction::triggered, this, &TFrmSearchJS::N2Click);
-    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmSearchJS::BitBtn1Click);
+    connectHandler(Edit2, &QLineEdit::returnPressed, this, &TFrmSearchJS::Edit2KeyDown);
+    connectHandler(Button1, &QPushButton::clicked, this, &TFrmSearchJS::Button1Click);
+    connectHandler(N1, &QAction::triggered, this, &TFrmSearchJS::N1Click);
+    connectHandler(N2, &QAction::triggered, this, &TFrmSearchJS::N2Click);
+    connectHandler(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos));
     });
     ListView1->setContextMenuPolicy(Qt::NoContextMenu);
@@ -207,7 +208,7 @@ void TFrmSearchJS::N2Click()
     const auto dlg = PlateChangeFor(this, m_records->row(r).keyid.toLongLong());
     if (!dlg)
         return;
-    connect(dlg.get(), &TFrmEditLibDate::reloadList, this, &TFrmSearchJS::reloadList);
+    connectHandler(dlg.get(), &TFrmEditLibDate::reloadList, this, &TFrmSearchJS::reloadList);
     m_records->release();  // nothing reads while the dialog writes
     dlg->exec();
     BitBtn1Click();

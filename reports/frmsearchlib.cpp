@@ -10,6 +10,7 @@
 #include "data/settings.h"
 #include "reports/platechange.h"
 #include "reports/reportlook.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 using namespace reportlook;
@@ -100,12 +101,12 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
 
     resize(900, 600);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TFrmSearchLib::BitBtn1Click);
-    connect(Button1, &QPushButton::clicked, this, &TFrmSearchLib::Button1Click);
-    connect(N1, &QAction::triggered, this, &TFrmSearchLib::N1Click);
-    connect(N2, &QAction::triggered, this, &TFrmSearchLib::N2Click);
-    connect(N3, &QAction::triggered, this, &TFrmSearchLib::N3Click);
-    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+    connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmSearchLib::BitBtn1Click);
+    connectHandler(Button1, &QPushButton::clicked, this, &TFrmSearchLib::Button1Click);
+    connectHandler(N1, &QAction::triggered, this, &TFrmSearchLib::N1Click);
+    connectHandler(N2, &QAction::triggered, this, &TFrmSearchLib::N2Click);
+    connectHandler(N3, &QAction::triggered, this, &TFrmSearchLib::N3Click);
+    connectHandler(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos));
     });
     ListView1->setContextMenuPolicy(Qt::NoContextMenu);
@@ -185,7 +186,7 @@ void TFrmSearchLib::N2Click()
     const auto dlg = PlateChangeFor(this, m_lines->row(r).keyid);
     if (!dlg)
         return;
-    connect(dlg.get(), &TFrmEditLibDate::reloadList, this, &TFrmSearchLib::reloadList);
+    connectHandler(dlg.get(), &TFrmEditLibDate::reloadList, this, &TFrmSearchLib::reloadList);
     m_lines->release();  // nothing reads while the dialog writes
     dlg->exec();
     QueryConsumption(DateTimePicker1->dateTime(), DateTimePicker2->dateTime());

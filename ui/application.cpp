@@ -2,8 +2,7 @@
 
 #include <exception>
 
-#include "data/dberror.h"
-#include "ui/msgbox.h"
+#include "ui/handler.h"
 
 CalderisApp::CalderisApp(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -14,10 +13,8 @@ bool CalderisApp::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const DbError &e) {
-        Msg::box(e.text(), title(), Msg::Stop);
-    } catch (const std::exception &e) {
-        Msg::box(QString::fromUtf8(e.what()), title(), Msg::Stop);
+    } catch (...) {
+        reportHandlerFailure(std::current_exception());
     }
     return false;
 }

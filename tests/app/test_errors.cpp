@@ -1,12 +1,16 @@
 // The general error handler and the message-box layer.
 
+#include <QAction>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include "data/dberror.h"
 #include "data/query.h"
 #include "tests/support/testdb.h"
+#include "reports/frmsearchjs.h"
 #include "ui/application.h"
+#include "ui/handler.h"
 #include "ui/msgbox.h"
 
 class TestErrors : public QObject {
@@ -14,6 +18,9 @@ class TestErrors : public QObject {
 
 private slots:
     void databaseErrorInAHandlerIsShownAndTheWindowStays();
+    void handlersStopTheirOwnErrors_data();
+    void handlersStopTheirOwnErrors();
+    void windowHandlerErrorStaysInTheHandler();
     void scriptedAnswersInOrder();
     void firstButtonIsTheDefault();
 };
@@ -43,6 +50,105 @@ void TestErrors::databaseErrorInAHandlerIsShownAndTheWindowStays()
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(reached, 2);
     QCOMPARE(ans.boxes().size(), 2);
+}
+
+namespace {
+
+// A handler in the shape the windows have: a member function, with or
+// without the signal's argument.
+class Handlers : public QObject {
+public:
+    int reached = 0;
+    void fail()
+    {
+        ++reached;
+        execSql(QStringLiteral("insert into no_such_table values(1)"));
+    }
+    void failWith(const QString &) { fail(); }
+    void failOther() { ++reached; throw std::runtime_error("磁盘已满"); }
+};
+
+}  // namespace
+
+void TestErrors::handlersStopTheirOwnErrors_data()
+{
+    // How the signal is raised: straight from code, so that no event and
+    // no application handler stands between the slot and the caller.
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("button clicked in code, member handler") << 0 << "no_such_table";
+    QTest::newRow("action triggered, handler taking no argument") << 1 << "no_such_table";
+    QTest::newRow("text set in code, handler taking the text") << 2 << "no_such_table";
+    QTest::newRow("lambda handler") << 3 << "no_such_table";
+    QTest::newRow("another failure than the database's") << 4 << QStringLiteral("磁盘已满");
+}
+
+void TestErrors::handlersStopTheirOwnErrors()
+{
+    QFETCH(int, how);
+    QFETCH(QString, shown);
+    TestDb t;
+    Msg::ScriptedAnswerer ans;
+    Handlers h;
+    QPushButton button;
+    QAction action(nullptr);
+    QLineEdit edit;
+    bool returned = false;
+    try {
+        switch (how) {
+        case 0:
+            connectHandler(&button, &QPushButton::clicked, &h, &Handlers::fail);
+            button.click();
+            break;
+        case 1:
+            connectHandler(&action, &QAction::triggered, &h, &Handlers::fail);
+            action.trigger();
+            break;
+        case 2:
+            connectHandler(&edit, &QLineEdit::textChanged, &h, &Handlers::failWith);
+            edit.setText(QStringLiteral("12"));
+            break;
+        case 3:
+            connectHandler(&button, &QPushButton::clicked, &h, [&h] { h.fail(); });
+            button.click();
+            break;
+        case 4:
+            connectHandler(&button, &QPushButton::clicked, &h, &Handlers::failOther);
+            button.click();
+            break;
+        }
+        returned = true;
+    } catch (...) {
+    }
+    QVERIFY2(returned, "the failure left the slot");
+    QCOMPARE(h.reached, 1);
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(ans.boxes().at(0).title, QStringLiteral("CalderisV1.1"));
+    QCOMPARE(ans.boxes().at(0).flags, 16);
+    QVERIFY2(ans.boxes().at(0).text.contains(shown), qPrintable(ans.boxes().at(0).text));
+}
+
+void TestErrors::windowHandlerErrorStaysInTheHandler()
+{
+    // The technician statistics' query on a file without its records table:
+    // the button pressed from code returns, the error box shows the
+    // database's text and the window stays open.
+    TestDb t;
+    execSql(QStringLiteral("drop table tbl_lib_js"));
+    Msg::ScriptedAnswerer ans;
+    TFrmSearchJS w;
+    w.show();
+    w.Edit2->setText(QStringLiteral("8"));
+    bool returned = false;
+    try {
+        w.BitBtn1->click();
+        returned = true;
+    } catch (...) {
+    }
+    QVERIFY(returned);
+    QCOMPARE(ans.boxes().size(), 1);
+    QVERIFY2(ans.boxes().at(0).text.contains(QStringLiteral("tbl_lib_js")), qPrintable(ans.boxes().at(0).text));
+    QVERIFY(w.isVisible());
 }
 
 void TestErrors::scriptedAnswersInOrder()
