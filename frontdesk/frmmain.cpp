@@ -46,35 +46,48 @@ public:
             return false;
         // One key press passes the filter once for each receiver: the
         // window, the focus widget and the parents it propagates to. Only
-        // its first delivery counts.
-        const bool again = event == m_event && m_receiver && continuesDelivery(watched);
-        m_event = event;
-        m_receiver = watched;
-        if (again)
-            return false;
+        // its first delivery counts. A press the hook acted on may open a
+        // window whose own key presses come and go before the first one
+        // goes on to the parents, so every press acted on is remembered
+        // with where its delivery has got to, not only the last one.
+        for (Delivery &d : m_acted) {
+            if (d.event == event && d.receiver && continuesDelivery(d.receiver, watched)) {
+                d.receiver = watched;
+                return false;
+            }
+        }
         // A modal window blocks the main window: its fields are not ours
         // to move the focus into, and F10 must not close it from behind.
         if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return false;
+        // An event at the address of one acted on before is a later press.
+        m_acted.removeIf([event](const Delivery &d) { return d.event == event || !d.receiver; });
+        if (m_acted.size() >= 16)
+            m_acted.removeFirst();
+        m_acted.append({event, watched});
         m_owner->HookKey(static_cast<QKeyEvent *>(event)->key());
         return false;
     }
 
 private:
-    bool continuesDelivery(QObject *watched) const
+    struct Delivery {
+        const QEvent *event;
+        QPointer<QObject> receiver;  // the last receiver it reached
+    };
+
+    static bool continuesDelivery(const QObject *last, QObject *watched)
     {
         if (!watched->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(watched);
-        if (m_receiver->isWidgetType())
-            return static_cast<QWidget *>(m_receiver.data())->parentWidget() == w;
+        if (last->isWidgetType())
+            return static_cast<const QWidget *>(last)->parentWidget() == w;
         // From the platform window on to the widget inside it.
-        return m_receiver->isWindowType() && w->window()->windowHandle() == m_receiver.data();
+        return last->isWindowType() && w->window()->windowHandle() == last;
     }
 
     TFrmMain *m_owner;
-    const QEvent *m_event = nullptr;
-    QPointer<QObject> m_receiver;
+    QList<Delivery> m_acted;
 };
 
 namespace {

@@ -84,6 +84,8 @@ private slots:
     void hotKeys();
     void f5FromTheWomensEntryLeavesTheRadiosAlone();
     void hotKeyActsOncePerPress();
+    void hotKeyActsOnceWhateverItsWindowDoes_data();
+    void hotKeyActsOnceWhateverItsWindowDoes();
     void hotKeysNeverSwallowTheKey();
     void hotKeysRestWhileAModalWindowIsOpen();
     void keypadStarEmptiesTheField_data();
@@ -608,6 +610,49 @@ void TestFrmMain::hotKeyActsOncePerPress()
     QTest::keyRelease(m_w->Edit4, Qt::Key_F10);
     QCOMPARE(m_ans->boxes().size(), 3);
     QVERIFY(m_w->isVisible());
+}
+
+void TestFrmMain::hotKeyActsOnceWhateverItsWindowDoes_data()
+{
+    // The key pressed in the main window, the key the cashier then presses
+    // in the window it opened, and what is left open afterwards.
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("F8, Esc in the settled bills") << int(Qt::Key_F8) << int(Qt::Key_Escape) << true;
+    QTest::newRow("F10, Esc on the question") << int(Qt::Key_F10) << int(Qt::Key_Escape) << true;
+    QTest::newRow("F10, Enter on the question") << int(Qt::Key_F10) << int(Qt::Key_Return) << false;
+}
+
+void TestFrmMain::hotKeyActsOnceWhateverItsWindowDoes()
+{
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    QFETCH(bool, open);
+    // Real windows and boxes with their own event loops, answered by keys.
+    delete m_ans;
+    m_ans = nullptr;
+    showWindow();
+    m_w->Edit4->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), m_w->Edit4);
+    int opened = 0;
+    QPointer<QWidget> last;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == last)
+            return;
+        last = modal;
+        ++opened;
+        QTest::keyClick(modal, Qt::Key(answer));
+    });
+    poll.start();
+    // Into the field that has the focus, and on up its parents.
+    QTest::keyClick(m_w->Edit4, Qt::Key(key));
+    poll.stop();
+    QCOMPARE(opened, 1);
+    QCOMPARE(m_w->isVisible(), open);
 }
 
 void TestFrmMain::hotKeysNeverSwallowTheKey()
