@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -132,6 +133,9 @@ const SectionLook &look(Section section)
     return section == Section::Men ? men : women;
 }
 
+// The highest plate the entry accepts; every plate up to it has a picture.
+constexpr int kLastPlate = 200;
+
 // Plate N as a numbered key tag in the section's colours.
 QPixmap platePicture(Section section, int n)
 {
@@ -165,7 +169,7 @@ const QList<QIcon> &plateIcons(Section section)
     static QList<QIcon> lists[2];
     QList<QIcon> &icons = lists[sexCode(section)];
     if (icons.isEmpty())
-        for (int n = 0; n <= 100; ++n)
+        for (int n = 0; n <= kLastPlate; ++n)
             icons << QIcon(platePicture(section, n));
     return icons;
 }
@@ -556,7 +560,7 @@ void TFrmMain::loadList(Section section)
         const int n = row.at(2).toInt(&whole);
         auto *item = new QListWidgetItem(QStringLiteral("￥") + row.at(0) + QStringLiteral(" 元"), list);
         item->setData(SubItemsRole, row);
-        // Plates above 100 have no picture.
+        // Every plate the entry accepts has its picture.
         if (whole && n >= 0 && n < pictures.size())
             item->setIcon(pictures.at(n));
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -570,6 +574,15 @@ void TFrmMain::loadList(Section section)
     list->setUpdatesEnabled(true);
     // The menu follows the selection, which may have gone with its visit.
     menuFollowsSelection(section);
+}
+
+void TFrmMain::showEvent(QShowEvent *event)
+{
+    TFrmShell::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    HookKey(look(Section::Men).inputKey);
 }
 
 void TFrmMain::refresh()

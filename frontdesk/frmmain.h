@@ -71,7 +71,7 @@ public:
     QMenu *LVmanPopup = nullptr;
     QMenu *LVwomenPopup = nullptr;
 
-    // The plate pictures 0..100 (drawn once per program run): ImageList1 in
+    // The plate pictures 0..200 (drawn once per program run): ImageList1 in
     // the men's colours for LVman, ImageList2 in the women's for LVwomen.
     QList<QIcon> ImageList1;
     QList<QIcon> ImageList2;
@@ -225,6 +225,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The first showing leaves the men's entry field ready, as F2 would.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildNavigation(QWidget *host);
@@ -245,4 +247,5 @@ private:
 
     HotKeyHook *m_hook = nullptr;
     bool m_tickBusy = false;
+    bool m_shownOnce = false;
 };

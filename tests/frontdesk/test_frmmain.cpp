@@ -84,6 +84,7 @@ private slots:
     void hotKeys();
     void f5FromTheWomensEntryLeavesTheRadiosAlone();
     void hotKeyActsOncePerPress();
+    void startsReadyForTheMensEntry();
     void hotKeyActsOnceWhateverItsWindowDoes_data();
     void hotKeyActsOnceWhateverItsWindowDoes();
     void hotKeysNeverSwallowTheKey();
@@ -249,8 +250,9 @@ void TestFrmMain::listCaptions_data()
     QTest::newRow("zero") << "7" << 0.0 << "￥0 元" << true;
     QTest::newRow("2009") << "7" << 2009.0 << "￥2009 元" << true;
     QTest::newRow("plate 100") << "100" << 5.0 << "￥5 元" << true;
-    QTest::newRow("plate 101") << "101" << 5.0 << "￥5 元" << false;
-    QTest::newRow("plate 200") << "200" << 5.0 << "￥5 元" << false;
+    QTest::newRow("plate 101") << "101" << 5.0 << "￥5 元" << true;
+    QTest::newRow("plate 200") << "200" << 5.0 << "￥5 元" << true;
+    QTest::newRow("plate 201") << "201" << 5.0 << "￥5 元" << false;
     QTest::newRow("plate 0") << "0" << 5.0 << "￥5 元" << true;
     QTest::newRow("plate not a number") << "12_1" << 5.0 << "￥5 元" << false;
 }
@@ -312,9 +314,9 @@ void TestFrmMain::listsShowTheOpenVisitsOfTheirSection()
 void TestFrmMain::picturesAreMadeOnce()
 {
     TFrmMain other;
-    QCOMPARE(m_w->ImageList1.size(), 101);
-    QCOMPARE(m_w->ImageList2.size(), 101);
-    for (int n : {0, 1, 50, 100}) {
+    QCOMPARE(m_w->ImageList1.size(), 201);
+    QCOMPARE(m_w->ImageList2.size(), 201);
+    for (int n : {0, 1, 50, 100, 150, 200}) {
         QCOMPARE(other.ImageList1.at(n).cacheKey(), m_w->ImageList1.at(n).cacheKey());
         QVERIFY(m_w->ImageList1.at(n).cacheKey() != m_w->ImageList2.at(n).cacheKey());
         QCOMPARE(m_w->ImageList1.at(n).availableSizes().value(0), QSize(48, 48));
@@ -610,6 +612,17 @@ void TestFrmMain::hotKeyActsOncePerPress()
     QTest::keyRelease(m_w->Edit4, Qt::Key_F10);
     QCOMPARE(m_ans->boxes().size(), 3);
     QVERIFY(m_w->isVisible());
+}
+
+void TestFrmMain::startsReadyForTheMensEntry()
+{
+    // Digits typed as soon as the program is up land in the men's field.
+    m_w->rbtnmup->setChecked(true);
+    showWindow();
+    QTRY_COMPARE(QApplication::focusWidget(), m_w->Edit4);
+    QVERIFY(m_w->rbtnminput->isChecked());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QCOMPARE(m_w->Edit4->text(), QStringLiteral("12"));
 }
 
 void TestFrmMain::hotKeyActsOnceWhateverItsWindowDoes_data()
