@@ -2,11 +2,13 @@
 
 #include <exception>
 
+#include "ui/focuskeeper.h"
 #include "ui/handler.h"
 
 CalderisApp::CalderisApp(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(title());
+    new FocusKeeper(this);
 }
 
 bool CalderisApp::notify(QObject *receiver, QEvent *event)
