@@ -1,10 +1,12 @@
 #include "ui/frmshell.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -356,3 +358,28 @@ void TFrmMidShell::setCaption(const QString &text)
 QString TFrmMidShell::caption() const { return labCaption->text(); }
 
 void TFrmMidShell::TitleButtonClick(TSkinButton *Sender) { m_frame->TitleButtonClick(Sender); }
+
+QPoint TFrmMidShell::placement() const
+{
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && !owner->isVisible())
+        owner = nullptr;
+    QScreen *screen = owner ? owner->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size = this->size().expandedTo(minimumSize());
+    const QRect over = owner ? owner->frameGeometry() : area;
+    QPoint topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2) + QPoint(1, 1);
+    // Kept on the screen, its title band first.
+    topLeft.setX(qBound(area.left(), topLeft.x(), qMax(area.left(), area.right() - size.width() + 1)));
+    topLeft.setY(qBound(area.top(), topLeft.y(), qMax(area.top(), area.bottom() - size.height() + 1)));
+    return topLeft;
+}
+
+void TFrmMidShell::setVisible(bool visible)
+{
+    if (visible && !isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        move(placement());
+    QDialog::setVisible(visible);
+}

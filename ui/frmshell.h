@@ -71,6 +71,14 @@ public:
 
     void TitleButtonClick(TSkinButton *Sender);
 
+    // Each showing places the dialog itself, centred on its owner's window
+    // (the screen when it has none) and kept on that screen, so that Qt,
+    // the window manager and the screen agree where it is; its drop-downs,
+    // calendars and message boxes then open beside what they belong to.
+    void setVisible(bool visible) override;
+    // Where the dialog goes when it is shown next.
+    QPoint placement() const;
+
     QWidget *panClient = nullptr;
     QLabel *labCaption = nullptr;
 

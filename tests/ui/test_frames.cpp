@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
+#include <QScreen>
 #include <QtTest>
 
 #include "mouse_events.h"
@@ -62,6 +63,8 @@ private slots:
     void dragMovesWindow_data();
     void dragMovesWindow();
     void maximisedWindowStaysPut();
+    void dialogIsPlacedOnItsOwnerAtEveryShowing_data();
+    void dialogIsPlacedOnItsOwnerAtEveryShowing();
 };
 
 void TestFrames::cleanup()
@@ -393,6 +396,46 @@ void TestFrames::maximisedWindowStaysPut()
     settle(&s);
     QCOMPARE(s.pos(), start);
     QVERIFY(s.isMaximized());
+}
+
+void TestFrames::dialogIsPlacedOnItsOwnerAtEveryShowing_data()
+{
+    // Where the owner stands at the first and at the second showing.
+    QTest::addColumn<QPoint>("first");
+    QTest::addColumn<QPoint>("second");
+    QTest::newRow("owner stays") << QPoint(100, 80) << QPoint(100, 80);
+    QTest::newRow("owner moved between showings") << QPoint(100, 80) << QPoint(300, 160);
+    QTest::newRow("owner near the edge: the dialog stays on the screen") << QPoint(0, 0) << QPoint(-500, -400);
+}
+
+void TestFrames::dialogIsPlacedOnItsOwnerAtEveryShowing()
+{
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, second);
+    QWidget owner;
+    owner.resize(800, 600);
+    owner.move(first);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    TFrmMidShell dlg(&owner);
+    dlg.resize(700, 500);
+    const QRect area = owner.screen()->availableGeometry();
+    const auto expected = [&] {
+        QPoint p = owner.frameGeometry().center() - QPoint(350, 250) + QPoint(1, 1);
+        p.setX(qBound(area.left(), p.x(), area.right() - 700 + 1));
+        p.setY(qBound(area.top(), p.y(), area.bottom() - 500 + 1));
+        return p;
+    };
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.pos(), expected());
+    dlg.hide();
+    owner.move(second);
+    QTRY_COMPARE(owner.pos(), second);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QCOMPARE(dlg.pos(), expected());
+    QVERIFY(area.contains(dlg.frameGeometry()));
 }
 
 QTEST_MAIN(TestFrames)
