@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
@@ -21,6 +22,7 @@ private slots:
     void handlersStopTheirOwnErrors_data();
     void handlersStopTheirOwnErrors();
     void windowHandlerErrorStaysInTheHandler();
+    void qtSpeaksChinese();
     void scriptedAnswersInOrder();
     void firstButtonIsTheDefault();
 };
@@ -149,6 +151,20 @@ void TestErrors::windowHandlerErrorStaysInTheHandler()
     QCOMPARE(ans.boxes().size(), 1);
     QVERIFY2(ans.boxes().at(0).text.contains(QStringLiteral("tbl_lib_js")), qPrintable(ans.boxes().at(0).text));
     QVERIFY(w.isVisible());
+}
+
+void TestErrors::qtSpeaksChinese()
+{
+    // Whatever the machine's locale (the tests run under C.UTF-8).
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QCOMPARE(QLocale().monthName(12), QStringLiteral("十二月"));
+    QCOMPARE(QLocale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text().section(u'\t', 0, 0);
+    QVERIFY2(texts.contains(QStringLiteral("粘贴(&P)")), qPrintable(texts.join(u'|')));
 }
 
 void TestErrors::scriptedAnswersInOrder()
