@@ -337,6 +337,17 @@ void TestBench::badArguments_data()
                                                    QStringLiteral("--reps"), QStringLiteral("0")}
                                     << 2;
     QTest::newRow("run without a data set") << QStringList{QStringLiteral("run"), QStringLiteral("/nonexistent")} << 1;
+    QTest::newRow("generate --help") << QStringList{QStringLiteral("generate"), QStringLiteral("--help")} << 0;
+    QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("generate"), QStringLiteral("x"),
+                                                   QStringLiteral("--yeers"), QStringLiteral("3")}
+                                    << 2;
+    QTest::newRow("option of the other command") << QStringList{QStringLiteral("generate"), QStringLiteral("x"),
+                                                                QStringLiteral("--reps"), QStringLiteral("3")}
+                                                 << 2;
+    QTest::newRow("two directories") << QStringList{QStringLiteral("generate"), QStringLiteral("x"),
+                                                    QStringLiteral("y")}
+                                     << 2;
 }
 
 void TestBench::badArguments()
@@ -349,7 +360,9 @@ void TestBench::badArguments()
     p.start(benchProgram(), args);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), code);
-    // A refused command writes nothing.
+    if (code == 0)
+        QVERIFY(!p.readAllStandardOutput().isEmpty());
+    // A refused command, help and version write nothing.
     QCOMPARE(QDir(cwd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
