@@ -525,7 +525,10 @@ QList<Op> Suite::ops()
         op.frontDesk = true;
         op.prepare = [this](int) { m_visit = seat(1, &m_plate); };
         op.timed = [this] {
-            return qint64(ChangePlate({Section::Women, QString::number(m_plate), m_visit}, m_freeLow[1]) ? 1 : 0);
+            return qint64(ChangePlate({Section::Women, QString::number(m_plate), m_visit},
+                                      QString::number(m_freeLow[1])) == PlateChange::Done
+                              ? 1
+                              : 0);
         };
         op.check = [this] {
             return qint64(OpenVisitId(Section::Women, QString::number(m_freeLow[1])) == m_visit ? 1 : 0);
