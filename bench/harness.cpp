@@ -482,8 +482,7 @@ QList<Op> Suite::ops()
             const auto balance = CardBalance(kCard);
             if (!balance || !CoversAmount(*balance, *amount))
                 return qint64(0);
-            PayByCard({Section::Women, plate, id.toLongLong()}, kCard, *amount);
-            return qint64(1);
+            return qint64(PayByCard({Section::Women, plate, id.toLongLong()}, kCard) == CardPayment::Done ? 1 : 0);
         };
         op.check = [this] { return qint64(libflag(m_visit) == 1 ? 1 : 0); };
         op.tidy = [this] { leave({m_visit}); };
@@ -526,7 +525,10 @@ QList<Op> Suite::ops()
         op.frontDesk = true;
         op.prepare = [this](int) { m_visit = seat(1, &m_plate); };
         op.timed = [this] {
-            return qint64(ChangePlate({Section::Women, QString::number(m_plate), m_visit}, m_freeLow[1]) ? 1 : 0);
+            return qint64(ChangePlate({Section::Women, QString::number(m_plate), m_visit},
+                                      QString::number(m_freeLow[1])) == PlateChange::Done
+                              ? 1
+                              : 0);
         };
         op.check = [this] {
             return qint64(OpenVisitId(Section::Women, QString::number(m_freeLow[1])) == m_visit ? 1 : 0);
@@ -551,7 +553,7 @@ QList<Op> Suite::ops()
                             {{QStringLiteral(":p1"), m_visit}});
         };
         op.timed = [this] {
-            if (!DeleteVisitLine(m_line))
+            if (DeleteVisitLine(m_line).result != Deletion::Done)
                 return qint64(0);
             const QString plate = QString::number(m_plate);
             LoadVisitLines(plate, m_visit);

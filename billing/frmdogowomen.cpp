@@ -23,6 +23,18 @@ namespace {
 
 const QString kTitle = QStringLiteral("系统提示");
 
+void refuseLostCard()
+{
+    Msg::beep();
+    Msg::box(QStringLiteral("此卡已挂失或锁卡！"), kTitle, Msg::Stop);
+}
+
+// A bill of nothing, or less, is not paid by card.
+void refuseNothingToPay(Money total)
+{
+    Msg::box(QStringLiteral("账单合计为￥%1，不能刷卡结账！").arg(total.toString()), kTitle, Msg::Warning);
+}
+
 }  // namespace
 
 TFrmdoGoWomen::TFrmdoGoWomen(QWidget *parent) : TFrmMidShell(parent)
@@ -162,8 +174,7 @@ void TFrmdoGoWomen::Edit4Change()
     if (card.size() != station().CardNoLength)
         return;
     if (CardState(card) == 1) {
-        Msg::beep();
-        Msg::box(QStringLiteral("此卡已挂失或锁卡！"), kTitle, Msg::Stop);
+        refuseLostCard();
         return;
     }
     const auto balance = CardBalance(card);
@@ -194,28 +205,40 @@ void TFrmdoGoWomen::settleByCard(const QString &card)
     if (!amount)
         return;
     if (CardState(card) == 1) {
-        Msg::beep();
-        Msg::box(QStringLiteral("此卡已挂失或锁卡！"), kTitle, Msg::Stop);
+        refuseLostCard();
+        return;
+    }
+    if (*amount <= Money()) {
+        refuseNothingToPay(*amount);
         return;
     }
     if (Msg::box(QStringLiteral("确定要刷卡消费吗？"), kTitle, Msg::Question) != Msg::Yes)
         return;
-    const auto balance = CardBalance(card);
-    if (!balance) {
-        Msg::box(QStringLiteral("卡非法，请购买正版VIP贵宾卡!"), kTitle, Msg::Stop);
-        return;
-    }
-    if (!CoversAmount(*balance, *amount)) {
-        Msg::box(QStringLiteral("卡余额不足！"), kTitle, Msg::Stop);
-        return;
-    }
+    // The payment checks the card and the bill again as it debits.
+    CardPayment paid = CardPayment::NothingToPay;
     try {
-        PayByCard(visit, card, *amount);
+        paid = PayByCard(visit, card);
     } catch (const DbError &e) {
         Msg::box(e.text(), kTitle, Msg::Stop);
         return;
     }
-    Msg::box(QStringLiteral("结账成功!"), kTitle, Msg::Information);
+    switch (paid) {
+    case CardPayment::Done:
+        Msg::box(QStringLiteral("结账成功!"), kTitle, Msg::Information);
+        break;
+    case CardPayment::UnknownCard:
+        Msg::box(QStringLiteral("卡非法，请购买正版VIP贵宾卡!"), kTitle, Msg::Stop);
+        break;
+    case CardPayment::LostCard:
+        refuseLostCard();
+        break;
+    case CardPayment::ShortBalance:
+        Msg::box(QStringLiteral("卡余额不足！"), kTitle, Msg::Stop);
+        break;
+    case CardPayment::NothingToPay:
+        refuseNothingToPay(OpenBillAmount(visit.section, visit.plate).value_or(Money()));
+        break;
+    }
 }
 
 void TFrmdoGoWomen::BitBtn2Click() { reject(); }

@@ -137,14 +137,17 @@ void TFrmEditLibDate::btnsaveClick()
         refuse(QStringLiteral("请输入号牌!"), false);
         return;
     }
-    bool ok = false;
-    const int plate = typed.toInt(&ok);
-    if (!ok || plate > 100) {
+    switch (ChangePlate(visit, typed)) {
+    case PlateChange::Done:
+        break;
+    case PlateChange::BadPlate:
         refuse(QStringLiteral("请输入正确号牌!"), true);
         return;
-    }
-    if (!ChangePlate(visit, plate)) {
+    case PlateChange::InUse:
         refuse(QStringLiteral("此号牌已经在使用中!"), false);
+        return;
+    case PlateChange::NotMoved:
+        refuse(QStringLiteral("此账目已结账或已换号，未做修改！"), false);
         return;
     }
     Msg::box(QStringLiteral("换号成功！"), kTitle, Msg::Information);

@@ -161,8 +161,15 @@ void TFrmInfro::N1Click()
     if (Msg::box(QStringLiteral("删除后数据不可恢复，确定要删除吗？"), QStringLiteral("系统提示"), Msg::WarningYesNo) !=
         Msg::Yes)
         return;
-    if (!DeleteVisitLine(item->text(linelist::Id).toLongLong()))
+    const LineDeletion deleted = DeleteVisitLine(item->text(linelist::Id).toLongLong());
+    if (deleted.result == Deletion::NoSuchLine)
         return;
+    if (deleted.result == Deletion::BelowZero) {
+        Msg::box(QStringLiteral("此项金额￥%1大于账单合计￥%2，不能删除！")
+                     .arg(deleted.amount.toString(), deleted.total.toString()),
+                 QStringLiteral("系统提示"), Msg::Warning);
+        return;
+    }
     Msg::box(QStringLiteral("删除成功！"), QStringLiteral("系统提示"), Msg::Information);
     FormShow();
     Label5->setText(QStringLiteral(" 总 计 ￥") + fmt::money(OpenVisitTotal(visit.plate.trimmed(), visit.section)) +

@@ -127,12 +127,13 @@ void TFrmSum::Button1Click()
 
     // Edit1 lists men's plates, Edit2 women's.
     const QString lists[2] = {Edit1->text(), Edit2->text()};
+    int merged = 0;
     for (Section source : AllSections) {
         const QString &list = lists[sexCode(source)];
         if (list.isEmpty())
             continue;
         try {
-            MergeInto(visit.section, source, plate, list);
+            merged += MergeInto(visit.section, source, plate, list);
         } catch (const DbError &e) {
             emit reloadList(source);
             Edit1->clear();
@@ -141,6 +142,12 @@ void TFrmSum::Button1Click()
             return;
         }
         emit reloadList(source);
+    }
+    // Nothing merged is no success: the lists stay for another try.
+    if (merged == 0) {
+        Msg::box(QStringLiteral("没有合并任何账目，请检查号牌！"), kTitle, Msg::Warning);
+        Edit1->setFocus();
+        return;
     }
     Edit1->clear();
     Edit2->clear();

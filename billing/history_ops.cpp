@@ -23,6 +23,13 @@ VisitLine lineOf(const Query &q, bool merged)
 
 bool IsMergedAway(qint64 visitId)
 {
+    {
+        // Settlement gives a closed visit its closing time, a merge does not.
+        Query q(QStringLiteral("Select ID from tbl_lib where ID=:p1 and libflag=1 and gotime is null"));
+        q.bind(QStringLiteral(":p1"), visitId);
+        if (q.first())
+            return true;
+    }
     Query q(QStringLiteral("Select * from tbl_detail_hz where keyid=:p1"));
     q.bind(QStringLiteral(":p1"), visitId);
     return q.first();
@@ -31,7 +38,9 @@ bool IsMergedAway(qint64 visitId)
 QList<SettledVisit> LoadSettledVisits()
 {
     const QDateTime now = Clock::now();
-    Query q(QStringLiteral("Select * from tbl_lib where libtime between :p1 and :p2 and libflag=1 order by gotime desc "));
+    // Only settlement sets gotime: a visit closed by a merge has none.
+    Query q(QStringLiteral("Select * from tbl_lib where libtime between :p1 and :p2 and libflag=1 "
+                           "and gotime is not null order by gotime desc "));
     q.bind(QStringLiteral(":p1"), QDateTime(now.date(), QTime(0, 0, 0)))
         .bind(QStringLiteral(":p2"), now);
     QList<SettledVisit> out;

@@ -15,11 +15,14 @@ struct SettledVisit {
     Section section = Section::Men;
 };
 
-// Visits opened today (00:00:00 up to this second) and closed, newest
-// settlement first; visits merged into another one are left out.
+// Visits opened today (00:00:00 up to this second) and settled, newest
+// settlement first; visits merged into another one are left out, whether
+// they had lines or not.
 QList<SettledVisit> LoadSettledVisits();
 
-// Whether the visit's lines were merged into another visit's bill.
+// Whether the visit was merged into another visit's bill: closed without a
+// closing time (only settlement sets one), or its lines copied into
+// another bill.
 bool IsMergedAway(qint64 visitId);
 
 // The closed own lines of the visit charged today, newest first, then the

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "data/query.h"
+#include "frontdesk/entry_ops.h"
 #include "frontdesk/lookup_ops.h"
 
 namespace {
@@ -31,6 +32,10 @@ bool mergeOne(Section a, Section s, const QString &p, const QString &entry)
     Query detail(QStringLiteral("Update tbl_detail set flag=1 where KEYID=:p1"));
     detail.bind(QStringLiteral(":p1"), sourceId).exec();
 
+    // What the source had absorbed moves on with its total.
+    Query onward(QStringLiteral("Update tbl_detail_hz set hztail=:p1 where hztail=:p2"));
+    onward.bind(QStringLiteral(":p1"), absorbingId).bind(QStringLiteral(":p2"), sourceId).exec();
+
     Query lines(QStringLiteral("Select * from tbl_detail where keyid=:p1 "));
     lines.bind(QStringLiteral(":p1"), sourceId);
     while (lines.next()) {
@@ -50,13 +55,6 @@ bool mergeOne(Section a, Section s, const QString &p, const QString &entry)
     return true;
 }
 
-bool wholeNumber(const QString &entry)
-{
-    bool ok = false;
-    entry.toLongLong(&ok);
-    return ok;
-}
-
 }  // namespace
 
 QStringList SplitPlateList(const QString &list)
@@ -73,9 +71,9 @@ int MergeInto(Section absorbing, Section source, const QString &absorbingPlate, 
     Transaction all;
     try {
         for (const QString &entry : SplitPlateList(list)) {
-            if (!wholeNumber(entry))
-                continue;
-            if (mergeOne(absorbing, source, absorbingPlate, entry))
+            // "02" is plate 2, as in the entry fields.
+            const std::optional<QString> plate = ParsePlate(entry);
+            if (plate && mergeOne(absorbing, source, absorbingPlate, *plate))
                 ++merged;
         }
     } catch (const DbError &) {

@@ -11,9 +11,13 @@
 QStringList SplitPlateList(const QString &list);
 
 // Merges every plate of LIST, taken in section SOURCE, into the open visit
-// of ABSORBINGPLATE in section ABSORBING. Entries that are not whole
-// numbers, that have no open visit in SOURCE, or that name the
-// absorbing visit itself are skipped. The list is one transaction (one
+// of ABSORBINGPLATE in section ABSORBING. An entry is read as a plate of the
+// entry fields (ParsePlate: "02" is plate 2); entries that are no plate,
+// that have no open visit in SOURCE, or that name the absorbing visit
+// itself are skipped. A source visit hands over its total, its lines
+// (copied into tbl_detail_hz) and the lines it had absorbed itself, and is
+// closed without a closing time, which marks it as merged away even when
+// it had no lines. The list is one transaction (one
 // durable commit) and each source visit merges under its own savepoint in
 // it, so a DbError leaves the merges before it in place and no trace of the
 // failing one. Returns how many visits were merged; nothing

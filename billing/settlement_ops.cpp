@@ -4,6 +4,7 @@
 #include "data/clock.h"
 #include "data/format.h"
 #include "data/query.h"
+#include "data/settings.h"
 
 namespace {
 
@@ -13,6 +14,29 @@ QVariant plateValue(const QString &plate)
     bool ok = false;
     const qint64 n = plate.trimmed().toLongLong(&ok);
     return ok ? QVariant(n) : QVariant(plate);
+}
+
+// A card number as the station issues them: CardNoLength digits.
+bool isCardNumber(const QString &card)
+{
+    if (card.size() != station().CardNoLength)
+        return false;
+    for (QChar c : card)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// Why the debit of CARD changed no row.
+CardPayment refusalOf(const QString &card)
+{
+    Query q(QStringLiteral("Select * from tbl_card where cardno=:p"));
+    q.bind(QStringLiteral(":p"), card);
+    if (!q.first())
+        return CardPayment::UnknownCard;
+    if (q.integer(QStringLiteral("cardstate")) != 0)
+        return CardPayment::LostCard;
+    return CardPayment::ShortBalance;
 }
 
 }  // namespace
@@ -104,12 +128,23 @@ void RecordCardPayment(const VisitRef &visit, const QString &card)
     tx.commit();
 }
 
-void PayByCard(const VisitRef &visit, const QString &card, Money amount)
+CardPayment PayByCard(const VisitRef &visit, const QString &card)
 {
+    if (!isCardNumber(card))
+        return CardPayment::UnknownCard;
     Transaction tx;
-    Query debit(QStringLiteral("Update tbl_card set cardmoney=round(cardmoney-:p1, 2) where cardno=:p2"));
-    debit.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), card).exec();
+    const std::optional<Money> amount = OpenBillAmount(visit.section, visit.plate);
+    if (!amount || *amount <= Money())
+        return CardPayment::NothingToPay;
+    // The debit takes the card only when it is valid and its balance covers
+    // the bill; an equal balance is enough.
+    Query debit(QStringLiteral("Update tbl_card set cardmoney=round(cardmoney-:p1, 2) "
+                               "where cardno=:p2 and cardstate=0 and round(cardmoney, 2) >= :p1"));
+    debit.bind(QStringLiteral(":p1"), *amount).bind(QStringLiteral(":p2"), card).exec();
+    if (debit.rowsAffected() == 0)
+        return refusalOf(card);
     RecordCardPayment(visit, card);
     CloseVisit(visit);
     tx.commit();
+    return CardPayment::Done;
 }

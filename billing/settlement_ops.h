@@ -46,6 +46,18 @@ bool CoversAmount(Money balance, Money amount);
 // One payment record per own open line of the visit.
 void RecordCardPayment(const VisitRef &visit, const QString &card);
 
-// Debits CARD by AMOUNT, records the payment and closes the
-// visit, all in one transaction. Throws DbError; then nothing has changed.
-void PayByCard(const VisitRef &visit, const QString &card, Money amount);
+// What a card payment came to. Anything but Done has changed nothing.
+enum class CardPayment {
+    Done,          // the card was debited, the payment recorded, the visit closed
+    UnknownCard,   // no card has that number (or it is not CardNoLength digits)
+    LostCard,      // the card is reported lost or locked
+    ShortBalance,  // the balance does not cover the bill
+    NothingToPay,  // the plate has no open bill in the section, or its total is not above zero
+};
+
+// Pays the open bill of the visit's plate in its section (OpenBillAmount)
+// with CARD: the card is debited only when it exists, is valid and its
+// balance covers a bill above zero, checked by the debit itself; then the
+// payment is recorded and the visit closed, all in one transaction. Throws
+// DbError; then nothing has changed.
+CardPayment PayByCard(const VisitRef &visit, const QString &card);

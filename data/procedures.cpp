@@ -59,6 +59,10 @@ void deleteLibJs(const QVariantMap &params)
     Query del(QStringLiteral("delete from tbl_lib_js where id=:p1"));
     del.bind(QStringLiteral(":p1"), id).exec();
 
+    // The visit whose total carries the charge: the record's own, or the
+    // visit it was merged into.
+    qint64 carrier = keyid;
+
     // The service line the same report wrote: same visit, technician and
     // amount; of several, the one charged closest to the record's time.
     Query line(QStringLiteral("select * from tbl_detail where keyid=:p1 and jsno=:p2 and abs(domoney-:p3)<0.005 "
@@ -75,9 +79,22 @@ void deleteLibJs(const QVariantMap &params)
             .exec();
         Query dl(QStringLiteral("delete from tbl_detail where id=:p1"));
         dl.bind(QStringLiteral(":p1"), line.integer(QStringLiteral("ID"))).exec();
+
+        // A merged visit's line was copied into the paying bill: the copy
+        // goes too, and the paying visit's total drops.
+        Query merged(QStringLiteral("select ID, hztail from tbl_detail_hz where keyid=:p1 and jsno=:p2 "
+                                    "and abs(domoney-:p3)<0.005 and dotail=:p4 and dotime=:p5 order by ID limit 1"));
+        merged.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno)
+            .bind(QStringLiteral(":p3"), amount).bind(QStringLiteral(":p4"), line.text(QStringLiteral("dotail")))
+            .bind(QStringLiteral(":p5"), line.text(QStringLiteral("dotime")));
+        if (merged.first()) {
+            carrier = merged.integer(QStringLiteral("hztail"));
+            Query dh(QStringLiteral("delete from tbl_detail_hz where ID=:p1"));
+            dh.bind(QStringLiteral(":p1"), merged.integer(QStringLiteral("ID"))).exec();
+        }
     }
     Query lower(QStringLiteral("Update tbl_lib set libmoney=round(libmoney-:p1, 2) where id=:p2 and libflag=0"));
-    lower.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), keyid).exec();
+    lower.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), carrier).exec();
     tx.commit();
 }
 

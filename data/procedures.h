@@ -12,7 +12,9 @@ namespace procedures {
 // movements and keeps the master data.
 // "sp_qrtepa_deletelibJS;1" (@id, @keyid): deletes that service record, the
 // one service line of the visit the same report wrote and its copy, and
-// lowers the visit's total when the visit is still open.
+// lowers the visit's total when the visit is still open. When the visit was
+// merged into another bill, the merged copy of the line goes as well and
+// the total that drops is the paying visit's (when that one is open).
 // Throws DbError, also for an unknown name or a missing parameter.
 void call(const QString &name, const QVariantMap &params = {});
 

@@ -15,6 +15,9 @@ const QString P5 = QStringLiteral(":p5");
 const QString P6 = QStringLiteral(":p6");
 const QString P = QStringLiteral(":p");
 
+// The most a technician's service can be reported at, in whole yuan.
+constexpr qint64 MaxReportYuan = 99'999;
+
 bool asciiDigits(const QString &s)
 {
     if (s.isEmpty())
@@ -234,7 +237,8 @@ EntryResult EnterItems(Section section, const QString &text)
     }
 
     Transaction tx;
-    if (OpenVisitId(section, plate) == 0) {
+    const bool opening = OpenVisitId(section, plate) == 0;
+    if (opening) {
         Query ins(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex)values(:p1,:p2,:p3,:p4)"));
         ins.bind(P1, plate).bind(P2, !total.isZero() ? total : Money::yuan(station().IniPrice)).bind(P3, 0)
             .bind(P4, section).exec();
@@ -247,8 +251,13 @@ EntryResult EnterItems(Section section, const QString &text)
     if (codes.isEmpty()) {
         // The admission line, once per visit.
         const NamePrice admission = nameAndPrice(station().RootParam);
-        if (!hasLines(plate, visitId))
+        if (!hasLines(plate, visitId)) {
             addItemLine(plate, admission, visitId);
+            // A visit that is already open pays for the line it gets back;
+            // a new one started at IniPrice.
+            if (!opening)
+                raiseTotal(section, plate, admission.price);
+        }
     }
     for (const QString &code : codes) {
         addItemLine(plate, nameAndPrice(code), visitId);
@@ -281,7 +290,7 @@ EntryResult ReportService(Section section, const QString &text)
         return EntryResult::BadReport;
     bool ok = false;
     const qint64 whole = items.at(0).toLongLong(&ok);
-    if (!ok || whole > Money::MaxYuan)
+    if (!ok || whole > MaxReportYuan)
         return EntryResult::BadReport;
     const Money amount = Money::yuan(whole);
     const QString jsno = items.at(1);

@@ -35,16 +35,19 @@ enum class EntryResult {
     Done,
     MissingItem,  // a code without a tbl_param row: nothing was written
     BadEntry,     // no plate, or a plate that is not 0..200 in digits: nothing was written
-    BadReport,    // 报账 without a whole amount in digits or a known technician: nothing was written
+    BadReport,    // 报账 without a whole amount of 0 to 99,999 yuan in digits or a known technician:
+                  // nothing was written
 };
 
 // 录入: plate followed by item codes. A plate alone opens the visit at the
 // station's IniPrice with an admission line (RootParam), or adds nothing to
-// a visit already open. Throws DbError when the database refuses; the
+// a visit already open; an open visit whose lines were all deleted gets its
+// admission line back and its total rises by the line's price, as it does
+// for every line. Throws DbError when the database refuses; the
 // entry then leaves no trace.
 EntryResult EnterItems(Section section, const QString &text);
 
-// 报账: plate, amount in whole yuan, technician number. Opens the visit at
+// 报账: plate, amount in whole yuan (0 to 99,999), technician number. Opens the visit at
 // the amount when none is open (not counted as a guest), raises the total,
 // and writes the technician record and the service line with its copy.
 // Throws DbError when the database refuses before the technician record;

@@ -31,6 +31,8 @@ private slots:
     void redRowIsNotDeleted();
     void noToTheQuestion();
     void failureChangesNothing();
+    void totalNeverGoesBelowZero_data();
+    void totalNeverGoesBelowZero();
 
 private:
     TestDb *m_db = nullptr;
@@ -266,7 +268,61 @@ void TestBillDetail::failureChangesNothing()
     QVERIFY_THROWS_EXCEPTION(DbError, DeleteVisitLine(m_serviceLine));
     QCOMPARE(TestDb::count("tbl_lib_js"), 2);
     QCOMPARE(fx::field("tbl_lib", "libmoney", m_visit).toDouble(), 106.0);
-    QVERIFY(!DeleteVisitLine(999));
+    QCOMPARE(DeleteVisitLine(999).result, Deletion::NoSuchLine);
+}
+
+void TestBillDetail::totalNeverGoesBelowZero_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("line");
+    QTest::addColumn<QString>("warning");  // empty: the line goes
+    QTest::addColumn<double>("totalAfter");
+    QTest::addColumn<QString>("technician");
+    // A visit opened at 5 whose admission item is priced 20.
+    QTest::newRow("line above the total") << 5.0 << 20.0 << QStringLiteral("此项金额￥20.00大于账单合计￥5.00，不能删除！")
+                                          << 5.0 << QString();
+    QTest::newRow("service line above the total")
+        << 5.0 << 20.0 << QStringLiteral("此项金额￥20.00大于账单合计￥5.00，不能删除！") << 5.0 << QStringLiteral("8");
+    QTest::newRow("total already below zero") << -1.0 << 0.5
+                                              << QStringLiteral("此项金额￥0.50大于账单合计￥-1.00，不能删除！") << -1.0
+                                              << QString();
+    QTest::newRow("line equal to the total") << 20.0 << 20.0 << QString() << 0.0 << QString();
+    QTest::newRow("service line equal to the total") << 20.0 << 20.0 << QString() << 0.0 << QStringLiteral("8");
+    QTest::newRow("line below the total") << 25.0 << 20.0 << QString() << 5.0 << QString();
+}
+
+void TestBillDetail::totalNeverGoesBelowZero()
+{
+    QFETCH(double, total);
+    QFETCH(double, line);
+    QFETCH(QString, warning);
+    QFETCH(double, totalAfter);
+    QFETCH(QString, technician);
+    const qint64 v = fx::visit(QStringLiteral("30"), 1, total);
+    const qint64 l = fx::line(v, QStringLiteral("30"), QStringLiteral("浴资"), line, technician);
+    if (!technician.isEmpty())
+        fx::service(v, QStringLiteral("30"), technician, line);
+    manage(1);
+    open(1, QStringLiteral("30"));
+    select(QStringLiteral("浴资"));
+    m_dlg->N1Click();
+
+    const QList<Msg::Record> boxes = m_ans->boxes();
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0).flags, 52);
+    QCOMPARE(boxes.at(1).title, QStringLiteral("系统提示"));
+    if (warning.isEmpty()) {
+        QCOMPARE(boxes.at(1).text, QStringLiteral("删除成功！"));
+        QCOMPARE(TestDb::count("tbl_detail", QStringLiteral("ID=%1").arg(l)), 0);
+    } else {
+        QCOMPARE(boxes.at(1).text, warning);
+        QCOMPARE(boxes.at(1).flags, 48);
+        QCOMPARE(TestDb::count("tbl_detail", QStringLiteral("ID=%1").arg(l)), 1);
+        QVERIFY(rowOf(QStringLiteral("浴资")));
+    }
+    QCOMPARE(fx::field("tbl_lib", "libmoney", v).toDouble(), totalAfter);
+    QCOMPARE(TestDb::count("tbl_lib_js", QStringLiteral("KEYID=%1").arg(v)),
+             !technician.isEmpty() && !warning.isEmpty() ? 1 : 0);
 }
 
 QTEST_MAIN(TestBillDetail)

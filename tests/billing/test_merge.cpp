@@ -11,7 +11,9 @@
 #include "billing/dialogfill.h"
 #include "billing/frmdogowomen.h"
 #include "billing/frmsum.h"
+#include "billing/history_ops.h"
 #include "billing/merge_ops.h"
+#include "billing/settlement_ops.h"
 #include "data/settings.h"
 #include "frontdesk/listaction_ops.h"
 #include "tests/billing/billfixture.h"
@@ -37,6 +39,11 @@ private slots:
     void failureKeepsEarlierMergesOnly();
     void enterInAFilledFieldMerges();
     void mergedLinesShowInTooltipAndSettlement();
+    void nothingMergedSaysSo_data();
+    void nothingMergedSaysSo();
+    void linesMergedInMoveOnWithTheVisit();
+    void mergedAwayVisitIsNoSettledBill_data();
+    void mergedAwayVisitIsNoSettledBill();
 
 private:
     TestDb *m_db = nullptr;
@@ -121,6 +128,7 @@ void TestMerge::mergesListedPlates_data()
     QTest::newRow("the paying visit itself is skipped") << "1*18" << QStringList{"18"} << 35.0;
     QTest::newRow("not whole numbers are skipped") << "x*2.0*18" << QStringList{"18"} << 35.0;
     QTest::newRow("plate without visit") << "44*2" << QStringList{"2"} << 15.0;
+    QTest::newRow("plates typed with zeros") << "02*005" << QStringList{"2", "5"} << 35.5;
 }
 
 void TestMerge::mergesListedPlates()
@@ -289,6 +297,75 @@ void TestMerge::mergedLinesShowInTooltipAndSettlement()
     QCOMPARE(row->text(6), QStringLiteral("是"));
     QCOMPARE(row->foreground(1).color(), QColor(Qt::red));
     Q_UNUSED(five);
+}
+
+void TestMerge::nothingMergedSaysSo_data()
+{
+    QTest::addColumn<QString>("men");
+    QTest::addColumn<QString>("women");
+    QTest::newRow("no open visit") << "44" << "";
+    QTest::newRow("the paying visit itself") << "1" << "";
+    QTest::newRow("not plates") << "x*2.0*-5" << "";
+    QTest::newRow("both lists without a visit") << "44" << "2*5";
+}
+
+void TestMerge::nothingMergedSaysSo()
+{
+    QFETCH(QString, men);
+    QFETCH(QString, women);
+    FillMerge(*m_dlg, Section::Men, QStringLiteral("1"));
+    m_dlg->show();
+    m_dlg->Edit1->setText(men);
+    m_dlg->Edit2->setText(women);
+    m_dlg->Button1Click();
+
+    QCOMPARE(m_ans->boxes().size(), 2);
+    QCOMPARE(m_ans->boxes().at(1).text, QStringLiteral("没有合并任何账目，请检查号牌！"));
+    QCOMPARE(m_ans->boxes().at(1).title, QStringLiteral("系统提示"));
+    QCOMPARE(m_ans->boxes().at(1).flags, 48);
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(TestDb::count("tbl_lib", "libflag=1"), 0);
+    QCOMPARE(money(m_paying), 5.0);
+}
+
+void TestMerge::linesMergedInMoveOnWithTheVisit()
+{
+    // 5 into 2, then 2 into 1: plate 1's bill lists the lines of 2 and 5.
+    QCOMPARE(MergeInto(Section::Men, Section::Men, QStringLiteral("2"), QStringLiteral("5")), 1);
+    QCOMPARE(MergeInto(Section::Men, Section::Men, QStringLiteral("1"), QStringLiteral("2")), 1);
+    QCOMPARE(money(m_paying), 35.5);
+    Money listed;
+    const QList<VisitLine> lines = LoadVisitLines(QStringLiteral("1"), m_paying);
+    for (const VisitLine &l : lines)
+        listed += l.amount;
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(listed, Money::fromFen(3550));
+    QCOMPARE(TestDb::count("tbl_detail_hz", QStringLiteral("hztail=%1").arg(m_men.value("2"))), 0);
+    // Each merged line still names the visit it came from.
+    QCOMPARE(TestDb::count("tbl_detail_hz", QStringLiteral("keyid=%1").arg(m_men.value("5"))), 2);
+}
+
+void TestMerge::mergedAwayVisitIsNoSettledBill_data()
+{
+    QTest::addColumn<bool>("withLines");
+    QTest::newRow("with lines") << true;
+    QTest::newRow("without lines") << false;
+}
+
+void TestMerge::mergedAwayVisitIsNoSettledBill()
+{
+    QFETCH(bool, withLines);
+    const qint64 source = fx::visit(QStringLiteral("44"), 0, 0);
+    if (withLines)
+        fx::line(source, QStringLiteral("44"), QStringLiteral("毛巾"), 0);
+    QCOMPARE(MergeInto(Section::Men, Section::Men, QStringLiteral("1"), QStringLiteral("44")), 1);
+    CloseVisit({Section::Men, QStringLiteral("1"), m_paying});
+
+    const QList<SettledVisit> settled = LoadSettledVisits();
+    QCOMPARE(settled.size(), 1);
+    QCOMPARE(settled.at(0).id, m_paying);
+    QVERIFY(IsMergedAway(source));
+    QVERIFY(!IsMergedAway(m_paying));
 }
 
 QTEST_MAIN(TestMerge)

@@ -13,6 +13,8 @@
 #include "tests/billing/billfixture.h"
 #include "ui/msgbox.h"
 
+Q_DECLARE_METATYPE(PlateChange)
+
 class TestPlateChange : public QObject {
     Q_OBJECT
 
@@ -28,6 +30,10 @@ private slots:
     void rewritesOnlyOpenRowsOfTheVisit();
     void typingAndEnter();
     void failureChangesNothing();
+    void visitGoneMeanwhile_data();
+    void visitGoneMeanwhile();
+    void operationTakesPlatesOf0To100InDigits_data();
+    void operationTakesPlatesOf0To100InDigits();
 
 private:
     TestDb *m_db = nullptr;
@@ -93,6 +99,10 @@ void TestPlateChange::refuses_data()
     QTest::newRow("its own plate") << "12" << false << "此号牌已经在使用中!";
     QTest::newRow("open in the same section") << "9" << false << "此号牌已经在使用中!";
     QTest::newRow("open, typed with a zero") << "09" << false << "此号牌已经在使用中!";
+    // Pasted past the key filter.
+    QTest::newRow("minus sign") << "-5" << false << "请输入正确号牌!";
+    QTest::newRow("plus sign") << "+20" << false << "请输入正确号牌!";
+    QTest::newRow("full-width digits") << "２０" << false << "请输入正确号牌!";
 }
 
 void TestPlateChange::refuses()
@@ -155,7 +165,7 @@ void TestPlateChange::rewritesOnlyOpenRowsOfTheVisit()
     const qint64 old = fx::visit(QStringLiteral("12"), 0, 5, 1);
     const qint64 oldLine = fx::line(old, QStringLiteral("12"), QStringLiteral("浴资"), 5, QString(),
                                     QStringLiteral("2024-04-01 10:00:00"), 1);
-    QVERIFY(ChangePlate({Section::Men, QStringLiteral("12"), m_visit}, 20));
+    QCOMPARE(ChangePlate({Section::Men, QStringLiteral("12"), m_visit}, QStringLiteral("20")), PlateChange::Done);
     QCOMPARE(fx::field("tbl_detail", "cardno", m_line).toString(), QStringLiteral("20"));
     QCOMPARE(fx::field("tbl_lib_js", "cardno", m_service).toString(), QStringLiteral("20"));
     QCOMPARE(fx::field("tbl_detail", "cardno", m_closedLine).toString(), QStringLiteral("12"));
@@ -182,9 +192,64 @@ void TestPlateChange::typingAndEnter()
 void TestPlateChange::failureChangesNothing()
 {
     fx::failOn(QStringLiteral("tbl_detail"), QStringLiteral("update"));
-    QVERIFY_THROWS_EXCEPTION(DbError, ChangePlate({Section::Men, QStringLiteral("12"), m_visit}, 20));
+    QVERIFY_THROWS_EXCEPTION(DbError, ChangePlate({Section::Men, QStringLiteral("12"), m_visit}, QStringLiteral("20")));
     QCOMPARE(fx::field("tbl_lib", "cardno", m_visit).toString(), QStringLiteral("12"));
     QCOMPARE(fx::field("tbl_lib_js", "cardno", m_service).toString(), QStringLiteral("12"));
+}
+
+void TestPlateChange::visitGoneMeanwhile_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("settled") << "update tbl_lib set libflag=1 where ID=:p1";
+    QTest::newRow("moved to another plate") << "update tbl_lib set cardno='13' where ID=:p1";
+}
+
+void TestPlateChange::visitGoneMeanwhile()
+{
+    // The dialog was filled while the visit was open on plate 12.
+    QFETCH(QString, meanwhile);
+    TestDb::exec(meanwhile, {{":p1", m_visit}});
+    QSignalSpy reload(m_dlg, &TFrmEditLibDate::reloadList);
+    m_dlg->Edit2->setText(QStringLiteral("20"));
+    QTest::mouseClick(m_dlg->btnsave, Qt::LeftButton);
+
+    QCOMPARE(m_ans->boxes().size(), 1);
+    QCOMPARE(m_ans->boxes().at(0).text, QStringLiteral("此账目已结账或已换号，未做修改！"));
+    QCOMPARE(m_ans->boxes().at(0).title, QStringLiteral("系统提示"));
+    QCOMPARE(m_ans->boxes().at(0).flags, 48);
+    QCOMPARE(reload.size(), 0);
+    QCOMPARE(TestDb::count("tbl_lib", "cardno='20'"), 0);
+    QCOMPARE(fx::field("tbl_detail", "cardno", m_line).toString(), QStringLiteral("12"));
+    QCOMPARE(fx::field("tbl_lib_js", "cardno", m_service).toString(), QStringLiteral("12"));
+}
+
+void TestPlateChange::operationTakesPlatesOf0To100InDigits_data()
+{
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<PlateChange>("result");
+    QTest::addColumn<QString>("stored");  // the visit's plate afterwards
+    QTest::newRow("20") << "20" << PlateChange::Done << "20";
+    QTest::newRow("0") << "0" << PlateChange::Done << "0";
+    QTest::newRow("100") << "100" << PlateChange::Done << "100";
+    QTest::newRow("leading zeros") << "0020" << PlateChange::Done << "20";
+    QTest::newRow("101") << "101" << PlateChange::BadPlate << "12";
+    QTest::newRow("minus sign") << "-5" << PlateChange::BadPlate << "12";
+    QTest::newRow("plus sign") << "+5" << PlateChange::BadPlate << "12";
+    QTest::newRow("blank before") << " 5" << PlateChange::BadPlate << "12";
+    QTest::newRow("letter") << "5a" << PlateChange::BadPlate << "12";
+    QTest::newRow("empty") << "" << PlateChange::BadPlate << "12";
+    QTest::newRow("open in the section") << "9" << PlateChange::InUse << "12";
+}
+
+void TestPlateChange::operationTakesPlatesOf0To100InDigits()
+{
+    QFETCH(QString, plate);
+    QFETCH(PlateChange, result);
+    QFETCH(QString, stored);
+    QCOMPARE(ChangePlate({Section::Men, QStringLiteral("12"), m_visit}, plate), result);
+    QCOMPARE(fx::field("tbl_lib", "cardno", m_visit).toString(), stored);
+    QCOMPARE(fx::field("tbl_detail", "cardno", m_line).toString(), stored);
+    QCOMPARE(fx::field("tbl_lib_js", "cardno", m_service).toString(), stored);
 }
 
 QTEST_MAIN(TestPlateChange)

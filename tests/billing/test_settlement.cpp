@@ -16,6 +16,8 @@
 #include "ui/application.h"
 #include "ui/msgbox.h"
 
+Q_DECLARE_METATYPE(CardPayment)
+
 class TestSettlement : public QObject {
     Q_OBJECT
 
@@ -39,6 +41,10 @@ private slots:
     void cardFieldTakesDigitsUpToConfiguredLength();
     void cardFieldShowsBalance_data();
     void cardFieldShowsBalance();
+    void cardRefusesABillNotAboveZero_data();
+    void cardRefusesABillNotAboveZero();
+    void payByCardChecksTheCardAsItDebits_data();
+    void payByCardChecksTheCardAsItDebits();
 
 private:
     TestDb *m_db = nullptr;
@@ -397,6 +403,78 @@ void TestSettlement::cardFieldShowsBalance()
         QCOMPARE(m_ans->boxes().at(0).flags, 16);
         QCOMPARE(m_ans->beeps(), 1);
     }
+}
+
+void TestSettlement::cardRefusesABillNotAboveZero_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("nothing to pay") << 0.0 << QStringLiteral("账单合计为￥0.00，不能刷卡结账！");
+    QTest::newRow("below zero") << -15.0 << QStringLiteral("账单合计为￥-15.00，不能刷卡结账！");
+}
+
+void TestSettlement::cardRefusesABillNotAboveZero()
+{
+    // A card is only ever debited: a bill of nothing or less is no payment.
+    QFETCH(double, total);
+    QFETCH(QString, warning);
+    fx::card(QStringLiteral("100001"), 50);
+    TestDb::exec(QStringLiteral("update tbl_lib set libmoney=:p2 where ID=:p1"), {{":p1", m_visit}, {":p2", total}});
+    openDialog(0, QStringLiteral("12"));
+    QTest::keyClicks(m_dlg->Edit4, QStringLiteral("100001"));
+    QTest::mouseClick(m_dlg->BitBtn1, Qt::LeftButton);
+
+    QCOMPARE(m_dlg->result(), int(QDialog::Accepted));
+    QCOMPARE(m_ans->boxes().size(), 1);
+    QCOMPARE(m_ans->boxes().at(0).text, warning);
+    QCOMPARE(m_ans->boxes().at(0).title, QStringLiteral("系统提示"));
+    QCOMPARE(m_ans->boxes().at(0).flags, 48);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select cardmoney from tbl_card")).toDouble(), 50.0);
+    QCOMPARE(TestDb::count("tbl_cardlib"), 0);
+    QCOMPARE(fx::field("tbl_lib", "libflag", m_visit).toInt(), 0);
+}
+
+void TestSettlement::payByCardChecksTheCardAsItDebits_data()
+{
+    QTest::addColumn<QString>("card");     // as passed
+    QTest::addColumn<double>("total");     // of the open visit of men's plate 12
+    QTest::addColumn<QString>("plate");    // the plate paid for
+    QTest::addColumn<CardPayment>("result");
+    QTest::addColumn<double>("balance");   // of card 100001 (50, valid) afterwards
+
+    QTest::newRow("paid") << "100001" << 35.0 << "12" << CardPayment::Done << 15.0;
+    QTest::newRow("balance exactly enough") << "100001" << 50.0 << "12" << CardPayment::Done << 0.0;
+    QTest::newRow("balance short by a fen") << "100001" << 50.01 << "12" << CardPayment::ShortBalance << 50.0;
+    QTest::newRow("lost card") << "100002" << 35.0 << "12" << CardPayment::LostCard << 50.0;
+    QTest::newRow("unknown card") << "100009" << 35.0 << "12" << CardPayment::UnknownCard << 50.0;
+    QTest::newRow("five digits") << "10000" << 35.0 << "12" << CardPayment::UnknownCard << 50.0;
+    QTest::newRow("not digits") << "1000a1" << 35.0 << "12" << CardPayment::UnknownCard << 50.0;
+    QTest::newRow("nothing to pay") << "100001" << 0.0 << "12" << CardPayment::NothingToPay << 50.0;
+    QTest::newRow("total below zero") << "100001" << -15.0 << "12" << CardPayment::NothingToPay << 50.0;
+    QTest::newRow("no open visit") << "100001" << 35.0 << "44" << CardPayment::NothingToPay << 50.0;
+}
+
+void TestSettlement::payByCardChecksTheCardAsItDebits()
+{
+    QFETCH(QString, card);
+    QFETCH(double, total);
+    QFETCH(QString, plate);
+    QFETCH(CardPayment, result);
+    QFETCH(double, balance);
+    fx::card(QStringLiteral("100001"), 50);
+    fx::card(QStringLiteral("100002"), 500, 1);
+    fx::card(QStringLiteral("10000"), 500);     // an old five-digit number is no card of this station
+    fx::card(QStringLiteral("1000a1"), 500);
+    TestDb::exec(QStringLiteral("update tbl_lib set libmoney=:p2 where ID=:p1"), {{":p1", m_visit}, {":p2", total}});
+
+    const VisitRef visit{Section::Men, plate, plate == QLatin1String("12") ? m_visit : 0};
+    QCOMPARE(PayByCard(visit, card), result);
+
+    const bool paid = result == CardPayment::Done;
+    QCOMPARE(TestDb::scalar(QStringLiteral("select cardmoney from tbl_card where cardno='100001'")).toDouble(), balance);
+    QCOMPARE(TestDb::count("tbl_card", "cardmoney=500"), 3);
+    QCOMPARE(TestDb::count("tbl_cardlib"), paid ? 4 : 0);
+    QCOMPARE(fx::field("tbl_lib", "libflag", m_visit).toInt(), paid ? 1 : 0);
 }
 
 int main(int argc, char **argv)

@@ -84,6 +84,8 @@ private slots:
     void reportOpensVisit();
     void reportRefused_data();
     void reportRefused();
+    void reportAmountsAccepted_data();
+    void reportAmountsAccepted();
 
     void failureLeavesNoTrace_data();
     void failureLeavesNoTrace();
@@ -395,6 +397,10 @@ void TestEntryOps::reportRefused_data()
     QTest::newRow("plate alone") << "12";
     QTest::newRow("empty amount") << "12..8";
     QTest::newRow("amount too large") << "12.99999999999999999999.8";
+    QTest::newRow("100000 yuan") << "12.100000.8";
+    QTest::newRow("twelve nines") << "12.999999999999.8";
+    QTest::newRow("largest 64-bit number") << "12.9223372036854775807.8";
+    QTest::newRow("with decimals") << "12.30,5.8";
     QTest::newRow("unknown technician, no open visit") << "20.30.99";
 }
 
@@ -407,6 +413,25 @@ void TestEntryOps::reportRefused()
     QCOMPARE(ReportService(Section::Men, text), EntryResult::BadReport);
     QCOMPARE(ReportService(Section::Women, text), EntryResult::BadReport);
     QCOMPARE(snapshot(), before);
+}
+
+void TestEntryOps::reportAmountsAccepted_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("yuan");
+    QTest::newRow("nothing") << "0" << qint64(0);
+    QTest::newRow("leading zeros") << "0030" << qint64(30);
+    QTest::newRow("the most") << "99999" << qint64(99999);
+}
+
+void TestEntryOps::reportAmountsAccepted()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, yuan);
+    EnterItems(Section::Men, QStringLiteral("12"));
+    QCOMPARE(ReportService(Section::Men, QStringLiteral("12.%1.8").arg(typed)), EntryResult::Done);
+    QCOMPARE(total(QStringLiteral("12"), 0), 5.0 + double(yuan));
+    QCOMPARE(TestDb::scalar("select domoney from tbl_lib_js").toDouble(), double(yuan));
 }
 
 void TestEntryOps::failureLeavesNoTrace_data()
