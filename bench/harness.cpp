@@ -477,10 +477,7 @@ QList<Op> Suite::ops()
             if (CardState(kCard) == 1 || !CardBalance(kCard))
                 return qint64(0);
             const auto amount = OpenBillAmount(Section::Women, plate);
-            if (!amount || CardState(kCard) == 1)
-                return qint64(0);
-            const auto balance = CardBalance(kCard);
-            if (!balance || !CoversAmount(*balance, *amount))
+            if (!amount || CardState(kCard) == 1 || *amount <= Money())
                 return qint64(0);
             return qint64(PayByCard({Section::Women, plate, id.toLongLong()}, kCard) == CardPayment::Done ? 1 : 0);
         };

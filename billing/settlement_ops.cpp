@@ -106,8 +106,6 @@ std::optional<Money> OpenBillAmount(Section section, const QString &plate)
     return q.money(QStringLiteral("mymoney"));
 }
 
-bool CoversAmount(Money balance, Money amount) { return balance >= amount; }
-
 void RecordCardPayment(const VisitRef &visit, const QString &card)
 {
     Transaction tx;

@@ -40,8 +40,6 @@ std::optional<Money> CardBalance(const QString &card);
 // nothing when the plate has no open visit there.
 std::optional<Money> OpenBillAmount(Section section, const QString &plate);
 
-// Whether BALANCE pays AMOUNT.
-bool CoversAmount(Money balance, Money amount);
 
 // One payment record per own open line of the visit.
 void RecordCardPayment(const VisitRef &visit, const QString &card);
