@@ -123,6 +123,8 @@ private slots:
     void receiptWithoutItemDoesNothing();
     void receiptAfterSelectingAReceiptRowBooksAgainstThatItem();
     void failedReceiptIsSilentAndLeavesStock();
+    void receiptForADeletedItem_data();
+    void receiptForADeletedItem();
     void deleteReceiptAsksAndLowersStock();
     void receiptTabStates();
     void quantityAndServicePriceTakeDigitsOnly();
@@ -840,6 +842,64 @@ void TestFrmSystem::failedReceiptIsSilentAndLeavesStock()
     QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
     QCOMPARE(stock(QStringLiteral("12")), 10);
     QCOMPARE(w.TabSheet2->edtinput_num->text(), QStringLiteral("5"));
+}
+
+// The item chosen for a receipt is deleted: through the items tab the
+// drop-down follows at once and nothing is booked; deleted where the window
+// cannot see it, the save is refused with a warning. No receipt is written
+// either way.
+void TestFrmSystem::receiptForADeletedItem_data()
+{
+    QTest::addColumn<bool>("throughTheItemsTab");
+    QTest::newRow("deleted on the items tab") << true;
+    QTest::newRow("deleted elsewhere") << false;
+}
+
+void TestFrmSystem::receiptForADeletedItem()
+{
+    QFETCH(bool, throughTheItemsTab);
+    TestDb t;
+    const QString cola = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 10);
+    Msg::ScriptedAnswerer ans;
+    ans.answers << Msg::Yes;
+    TFrmSystem w;
+    w.show();
+    TReceiptsSheet &receipts = *w.TabSheet2;
+    choose(receipts.combo_param, QStringLiteral("12_可乐"));
+    if (throughTheItemsTab) {
+        select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
+        QTest::mouseClick(w.TabSheet1->Button1, Qt::LeftButton);
+        QCOMPARE(lastBox(ans), box(QStringLiteral("删除成功!"), 64));
+        QCOMPARE(entries(receipts.combo_param), QStringList{QStringLiteral("13_雪碧")});
+        QCOMPARE(receipts.combo_param->currentIndex(), -1);
+        QVERIFY(!receipts.bookedItem());
+        QCOMPARE(receipts.Edit6->text(), QString());
+        QCOMPARE(receipts.Edit7->text(), QString());
+        QCOMPARE(receipts.state().mode(), EditorState::Browsing);
+    } else {
+        items::deleteItem(cola);
+    }
+    ans.clear();
+    QTest::mouseClick(receipts.btninput_add, Qt::LeftButton);
+    typeInto(receipts.edtinput_num, QStringLiteral("7"));
+    QTest::mouseClick(receipts.btninput_save, Qt::LeftButton);
+
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
+    QCOMPARE(stock(QStringLiteral("13")), 10);
+    if (throughTheItemsTab) {
+        QVERIFY(ans.boxes().isEmpty());  // no item chosen: the save does nothing
+        return;
+    }
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("此商品已不存在,请重新选择商品!"), 48));
+    QCOMPARE(entries(receipts.combo_param), QStringList{QStringLiteral("13_雪碧")});
+    QVERIFY(!receipts.bookedItem());
+    QCOMPARE(receipts.Edit7->text(), QString());
+    // Back to browsing: a new receipt starts with choosing an item.
+    QVERIFY(receipts.btninput_add->isEnabled());
+    QVERIFY(!receipts.btninput_save->isEnabled());
+    QVERIFY(receipts.edtinput_num->isReadOnly());
 }
 
 void TestFrmSystem::deleteReceiptAsksAndLowersStock()
