@@ -4,6 +4,7 @@
 
 #include "data/database.h"
 #include "data/query.h"
+#include "data/settings.h"
 
 namespace cards {
 
@@ -63,8 +64,28 @@ std::optional<Card> find(const QString &cardNo)
     return c;
 }
 
-bool topUp(const QString &cardNo, Money amount, const QString &name, const QString &mobile)
+bool isCardNo(const QString &no)
 {
+    const QString t = no.trimmed();
+    if (t.size() != station().CardNoLength)
+        return false;
+    for (const QChar c : t)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+bool isTopUpAmount(Money amount)
+{
+    return amount.fen() % 100 == 0 && amount >= Money() && amount <= Money::yuan(MaxTopUpYuan);
+}
+
+Outcome topUp(const QString &cardNo, Money amount, const QString &name, const QString &mobile)
+{
+    if (!isCardNo(cardNo))
+        return Outcome::BadCardNo;
+    if (!isTopUpAmount(amount))
+        return Outcome::BadAmount;
     const bool haveName = !name.trimmed().isEmpty();
     const bool haveMobile = !mobile.trimmed().isEmpty();
     QString sql;
@@ -82,13 +103,16 @@ bool topUp(const QString &cardNo, Money amount, const QString &name, const QStri
         .bind(QStringLiteral(":p3"), mobile.trimmed())
         .bind(QStringLiteral(":p"), cardNo.trimmed())
         .exec();
-    return q.rowsAffected() > 0;
+    return q.rowsAffected() > 0 ? Outcome::Done : Outcome::NoSuchCard;
 }
 
-void reportLost(const QString &cardNo)
+Outcome reportLost(const QString &cardNo)
 {
+    if (!isCardNo(cardNo))
+        return Outcome::BadCardNo;
     Query q(QStringLiteral("update tbl_card set cardstate=1 where cardno=:p"));
-    q.bind(QStringLiteral(":p"), cardNo).exec();
+    q.bind(QStringLiteral(":p"), cardNo.trimmed()).exec();
+    return q.rowsAffected() > 0 ? Outcome::Done : Outcome::NoSuchCard;
 }
 
 int count()

@@ -34,14 +34,32 @@ bool isValid(const QString &cardNo);
 // The card with this number (the first one), whatever its state.
 std::optional<Card> find(const QString &cardNo);
 
+// The largest top-up, in whole yuan.
+inline constexpr qint64 MaxTopUpYuan = 99'999;
+
+// What a writing card operation did, or why it wrote nothing.
+enum class Outcome {
+    Done,
+    NoSuchCard,   // no card has that number
+    BadCardNo,    // the number is not CardNoLength digits
+    BadAmount,    // a top-up that is not whole yuan from 0 to MaxTopUpYuan
+};
+
+// True when NO (blanks around it aside) is CardNoLength digits 0-9.
+bool isCardNo(const QString &no);
+// True when AMOUNT is whole yuan from 0 to MaxTopUpYuan.
+bool isTopUpAmount(Money amount);
+
 // Sets the balance to AMOUNT (it replaces the balance, it is not added to
 // it), and the name and mobile where they are given (an empty one keeps the
-// stored value). One statement: it lands whole or not at all. Returns false
-// when no card has that number; throws DbError when the database refuses it.
-bool topUp(const QString &cardNo, Money amount, const QString &name, const QString &mobile);
+// stored value). A card number or an amount that is not allowed is refused
+// before anything runs. One statement: it lands whole or not at all. Throws
+// DbError when the database refuses it.
+Outcome topUp(const QString &cardNo, Money amount, const QString &name, const QString &mobile);
 
-// Marks the card lost (cardstate 1). Throws DbError on failure.
-void reportLost(const QString &cardNo);
+// Marks the card lost (cardstate 1); a card number that is not allowed is
+// refused before anything runs. Throws DbError on failure.
+Outcome reportLost(const QString &cardNo);
 
 // Number of cards whose mobile differs from ReservedMobileNo (a NULL mobile
 // is not counted, an empty one is).

@@ -364,23 +364,34 @@ void TFrmCard::Button1Click()
         Edit2->setFocus();
         return;
     }
-    // The key filter lets digits only, but a dropped or set text is not
-    // filtered: it must be an amount before anything is stored.
+    // The key filter lets digits only, but a pasted, dropped or set text is
+    // not filtered: it must be an amount before anything is stored, and the
+    // top-up itself takes whole yuan up to 99,999 only.
     const std::optional<Money> amount = Money::parse(typed);
     if (!amount) {
         Msg::box(invalidMoneyText(kAmountCaption, typed), kTitle, Msg::Warning);
         Edit2->setFocus();
         return;
     }
-    bool done = false;
+    cards::Outcome done = cards::Outcome::NoSuchCard;
     try {
         done = cards::topUp(no, *amount, Edit3->text(), Edit4->text());
     } catch (const DbError &) {
-        done = false;
+        done = cards::Outcome::NoSuchCard;
     }
-    if (!done) {
+    switch (done) {
+    case cards::Outcome::BadCardNo:
+        refuseCard(Edit1);
+        return;
+    case cards::Outcome::BadAmount:
+        Msg::box(QStringLiteral("充值金额只能是0到%1之间的整数!").arg(cards::MaxTopUpYuan), kTitle, Msg::Warning);
+        Edit2->setFocus();
+        return;
+    case cards::Outcome::NoSuchCard:
         Msg::box(QStringLiteral("充值失败！"), kTitle, Msg::Stop);
         return;
+    case cards::Outcome::Done:
+        break;
     }
     Msg::box(QStringLiteral("卡号") + no + QStringLiteral("充值完毕") + QChar(13) + QStringLiteral("金额为：") +
                  amount->plain() + QStringLiteral("元"),
@@ -409,7 +420,10 @@ void TFrmCard::Button3Click()
         return;
     }
     // A failure goes to the general error handler; the window stays open.
-    cards::reportLost(no);
+    if (cards::reportLost(no) != cards::Outcome::Done) {
+        refuseCard(Edit5);
+        return;
+    }
     Msg::box(QStringLiteral("操作成功!"), kTitle, Msg::Information);
     Edit5->clear();
     Edit8->clear();

@@ -8,12 +8,14 @@ constexpr E::Switch On = E::On;
 constexpr E::Switch Off = E::Off;
 
 // Columns: add, edit, delete, cancel, save, fields.
+// While a row is edited 添加 stays open and 编辑 closes: the buttons tell
+// editing from adding, and 添加 leaves the edit for a new row.
 constexpr E::Rules kRowEditor{{
     /* Show     */ {On, Off, K, Off, Off, Off},
     /* Select   */ {K, On, On, K, K, Off},
     /* Deselect */ {K, Off, Off, Off, Off, K},
     /* Add      */ {Off, K, K, On, On, On},
-    /* Edit     */ {Off, K, K, On, On, On},
+    /* Edit     */ {On, Off, K, On, On, On},
     /* Cancel   */ {On, Off, K, Off, Off, Off},
     /* Save     */ {On, Off, K, Off, Off, Off},
 }};

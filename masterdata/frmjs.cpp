@@ -119,14 +119,20 @@ void TFrmJS::ListView1Change(const QItemSelection &selected, const QItemSelectio
 
 void TFrmJS::btnaddClick()
 {
+    // A new technician, also when an edit was under way: saving it inserts.
+    m_editId.clear();
     ClearFields();
     m_state->apply(EditorState::Add);
 }
 
 void TFrmJS::btneditClick()
 {
+    // The technician edited is the selected one, with its own values in the
+    // fields, whatever was typed for a new one before.
     QTreeWidgetItem *row = md::selectedRow(ListView1);
     m_editId = row ? row->text(0) : QString();
+    if (row)
+        fillFields(row);
     m_state->apply(EditorState::Edit);
 }
 
@@ -141,9 +147,9 @@ void TFrmJS::btncancelClick()
 
 void TFrmJS::btnsaveClick()
 {
-    const bool editing = IsEditing();
-    m_state->apply(EditorState::Save);
-    if (editing)
+    // A statement that fails leaves the window adding or editing as it was;
+    // only a save that got an answer locks the fields.
+    if (IsEditing())
         UpdateTechnician();
     else
         AddTechnician();
@@ -152,7 +158,9 @@ void TFrmJS::btnsaveClick()
 
 void TFrmJS::AddTechnician()
 {
-    if (!technicians::addTechnician(edtno->text(), edtname->text(), edtmemo->text())) {
+    const bool added = technicians::addTechnician(edtno->text(), edtname->text(), edtmemo->text());
+    m_state->apply(EditorState::Save);
+    if (!added) {
         md::box(QStringLiteral("此技师编号已经存在,请重新添加!"), Msg::Warning);
         return;
     }
@@ -161,14 +169,18 @@ void TFrmJS::AddTechnician()
 
 void TFrmJS::UpdateTechnician()
 {
-    if (m_editId.isEmpty())
+    if (m_editId.isEmpty()) {
+        m_state->apply(EditorState::Save);
         return;
+    }
     // The placeholder left as it was shown keeps the stored password; only a
     // retyped one replaces it.
     std::optional<QString> password;
     if (edtmemo->isModified() || edtmemo->text() != placeholder())
         password = edtmemo->text();
-    if (!technicians::updateTechnician(m_editId, edtno->text(), edtname->text(), password)) {
+    const bool updated = technicians::updateTechnician(m_editId, edtno->text(), edtname->text(), password);
+    m_state->apply(EditorState::Save);
+    if (!updated) {
         md::box(QStringLiteral("此技师编号已经存在,请重新添加!"), Msg::Warning);
         return;
     }

@@ -179,18 +179,22 @@ QList<Receipt> itemReceipts(const QString &no)
     return readReceipts(q);
 }
 
-void addReceipt(const QString &itemId, const QString &qty, const QDate &date, const QString &remark)
+bool addReceipt(const QString &itemId, const QString &qty, const QDate &date, const QString &remark)
 {
     Transaction tx;
+    // The stock first: an item that is gone takes no receipt.
+    Query up(QStringLiteral("update tbl_param set inikc=inikc+:p1 where id=:p2"));
+    up.bind(QStringLiteral(":p1"), trimmedText(qty)).bind(QStringLiteral(":p2"), trimmedText(itemId)).exec();
+    if (up.rowsAffected() == 0)
+        return false;
     Query ins(QStringLiteral("insert into tbl_input(paramid,inputs,inputstime,remark)values(:p1,:p2,:p3,:p4)"));
     ins.bind(QStringLiteral(":p1"), trimmedText(itemId))
         .bind(QStringLiteral(":p2"), trimmedText(qty))
         .bind(QStringLiteral(":p3"), QDateTime(date, QTime(0, 0)))
         .bind(QStringLiteral(":p4"), trimmedText(remark))
         .exec();
-    Query up(QStringLiteral("update tbl_param set inikc=inikc+:p1 where id=:p2"));
-    up.bind(QStringLiteral(":p1"), trimmedText(qty)).bind(QStringLiteral(":p2"), trimmedText(itemId)).exec();
     tx.commit();
+    return true;
 }
 
 void deleteReceipt(const QString &id, const QString &qty, const QString &no)

@@ -68,8 +68,9 @@ QList<Receipt> receipts();
 QList<Receipt> itemReceipts(const QString &no);
 
 // Records a receipt of QTY for the item ITEMID on DATE and raises the item's
-// stock by QTY, both or neither.
-void addReceipt(const QString &itemId, const QString &qty, const QDate &date, const QString &remark);
+// stock by QTY, both or neither. False, with nothing written, when no item
+// has that key (it was deleted since it was chosen).
+bool addReceipt(const QString &itemId, const QString &qty, const QDate &date, const QString &remark);
 // Removes receipt ID and lowers the stock of the item numbered NO by QTY,
 // both or neither. The stock may go below zero.
 void deleteReceipt(const QString &id, const QString &qty, const QString &no);

@@ -174,6 +174,8 @@ void TItemsSheet::ListView1Change(const QItemSelection &selected, const QItemSel
 
 void TItemsSheet::btnaddClick()
 {
+    // A new item, also when an edit was under way: saving it inserts.
+    m_editId.clear();
     m_window.UnlockFields();
     m_window.ClearFields();
     m_state->apply(EditorState::Add);
@@ -181,8 +183,14 @@ void TItemsSheet::btnaddClick()
 
 void TItemsSheet::btneditClick()
 {
+    // The item edited is the selected one, with its own values in the
+    // fields, whatever was typed for a new item before.
     QTreeWidgetItem *row = md::selectedRow(ListView1);
     m_editId = row ? row->text(0) : QString();
+    if (row) {
+        fillItemFields(row);
+        ComboBox1->setCurrentIndex(row->text(5) != QStringLiteral("不参与") ? 1 : 0);
+    }
     m_state->apply(EditorState::Edit);
     m_window.UnlockFields();
 }
@@ -199,13 +207,12 @@ void TItemsSheet::btncancelClick()
 void TItemsSheet::btnsaveClick()
 {
     // A price that is not an amount stores nothing; the owner corrects it
-    // and saves again.
+    // and saves again. A statement that fails leaves the editor adding or
+    // editing as it was; only a save that got an answer locks the fields.
     const std::optional<Money> price = md::typedMoney(edtprice, kPriceField);
     if (!price)
         return;
-    const bool editing = IsEditing();
-    m_window.LockFields();
-    if (editing)
+    if (IsEditing())
         UpdateItem(*price);
     else
         AddItem(*price);
@@ -216,6 +223,7 @@ void TItemsSheet::AddItem(Money price)
 {
     const items::Check check =
         items::addItem(edtno->text(), edtname->text(), price, edtmemo->text(), ComboBox1->currentIndex());
+    m_window.LockFields();
     if (const std::optional<QString> refused = refusal(check)) {
         md::box(*refused, Msg::Warning);
         return;
@@ -227,10 +235,13 @@ void TItemsSheet::AddItem(Money price)
 void TItemsSheet::UpdateItem(Money price)
 {
     // The item chosen for editing; without one there is nothing to update.
-    if (m_editId.isEmpty())
+    if (m_editId.isEmpty()) {
+        m_window.LockFields();
         return;
+    }
     const items::Check check = items::updateItem(m_editId, edtno->text(), edtname->text(), price, edtmemo->text(),
                                                  ComboBox1->currentIndex());
+    m_window.LockFields();
     if (const std::optional<QString> refused = refusal(check)) {
         md::box(*refused, Msg::Warning);
         return;

@@ -130,8 +130,21 @@ void TReceiptsSheet::LoadStockItemChoice()
     const QString chosen = combo_param->currentText();
     combo_param->clear();
     combo_param->addItems(entries);
-    // The item chosen before stays chosen while it is still offered.
-    combo_param->setCurrentIndex(chosen.isEmpty() ? -1 : combo_param->findText(chosen));
+    // The item chosen before stays chosen while it is still offered; once
+    // it is gone (deleted, or out of stock keeping) nothing is booked
+    // against it any more and the tab starts again from choosing an item.
+    const int at = chosen.isEmpty() ? -1 : combo_param->findText(chosen);
+    combo_param->setCurrentIndex(at);
+    if (at < 0 && m_item)
+        forgetItem();
+}
+
+void TReceiptsSheet::forgetItem()
+{
+    m_item.reset();
+    ClearFields();
+    m_state->apply(EditorState::Cancel);
+    LoadReceipts();
 }
 
 void TReceiptsSheet::combo_paramChange()
@@ -195,7 +208,14 @@ void TReceiptsSheet::btninput_saveClick()
         return;
     }
     try {
-        items::addReceipt(QString::number(*m_item), edtinput_num->text(), DateTimePicker1->date(), Edit9->text());
+        if (!items::addReceipt(QString::number(*m_item), edtinput_num->text(), DateTimePicker1->date(),
+                               Edit9->text())) {
+            md::box(QStringLiteral("此商品已不存在,请重新选择商品!"), Msg::Warning);
+            m_window.LoadItems();
+            LoadStockItemChoice();
+            forgetItem();
+            return;
+        }
         m_window.LoadItems();
         md::box(QStringLiteral("添加入库记录成功!"), Msg::Information);
         edtinput_num->clear();

@@ -55,6 +55,10 @@ public slots:
     void Button13Click();
 
 private:
+    // No item chosen any more: its fields emptied, every receipt listed,
+    // the tab browsing.
+    void forgetItem();
+
     TFrmSystem &m_window;
     std::optional<EditorState> m_state;
     std::optional<qint64> m_item;

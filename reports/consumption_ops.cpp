@@ -44,7 +44,7 @@ QString CustomerCount(Section section, const QDate &start, const QDate &end)
     return q.first() ? q.text(QStringLiteral("mycount")) : QString();
 }
 
-void DeleteVisit(qint64 lineId, qint64 keyid, const QString &jsno)
+void DeleteVisit(qint64 lineId, qint64 keyid)
 {
     Transaction tx;
     Query q1(QStringLiteral("Delete from tbl_detail where id=:p1"));
@@ -55,13 +55,10 @@ void DeleteVisit(qint64 lineId, qint64 keyid, const QString &jsno)
     q3.bind(QStringLiteral(":p1"), keyid).exec();
     Query q4(QStringLiteral("Delete from tbl_detail_back where keyid=:p1"));
     q4.bind(QStringLiteral(":p1"), keyid).exec();
-    if (!jsno.isEmpty()) {
-        Query q5(QStringLiteral("Delete from tbl_lib_js where KEYID=:p1 and jsno=:p2"));
-        q5.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno).exec();
-    } else {
-        Query q5(QStringLiteral("Delete from tbl_lib_js where KEYID=:p1 "));
-        q5.bind(QStringLiteral(":p1"), keyid).exec();
-    }
+    // Every technician's records of the visit: one left behind would still
+    // be counted in that technician's pay.
+    Query q5(QStringLiteral("Delete from tbl_lib_js where KEYID=:p1 "));
+    q5.bind(QStringLiteral(":p1"), keyid).exec();
     Query q6(QStringLiteral("Delete from tbl_detail_hz where KEYID=:p1"));
     q6.bind(QStringLiteral(":p1"), keyid).exec();
     tx.commit();

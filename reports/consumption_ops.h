@@ -40,11 +40,11 @@ Money ConsumptionTurnover(const QDateTime &start, const QDateTime &end);
 // reads as text; empty when nothing was counted.
 QString CustomerCount(Section section, const QDate &start, const QDate &end);
 
-// Removes the visit KEYID with its lines, their copies and the lines it
-// handed to another bill by a merge, and its service records: only those of
-// technician JSNO when JSNO is not empty, else all of them. LINEID is the
-// line the cashier chose. One transaction: all of it goes or nothing.
-void DeleteVisit(qint64 lineId, qint64 keyid, const QString &jsno);
+// Removes the visit KEYID with its lines, their copies, the lines it handed
+// to another bill by a merge, and the service records of every technician
+// who served it. LINEID is the line the cashier chose. One transaction: all
+// of it goes or nothing.
+void DeleteVisit(qint64 lineId, qint64 keyid);
 
 // The sum of the visit's lines; nothing when it has none left.
 std::optional<Money> BillTotal(qint64 keyid);

@@ -172,7 +172,7 @@ void TFrmSearchLib::N1Click()
                  QStringLiteral("系统提示"), Msg::Question) != Msg::Yes)
         return;
     m_lines->release();  // nothing reads while the visit goes
-    DeleteVisit(line.id, line.keyid, line.jsno);
+    DeleteVisit(line.id, line.keyid);
     Msg::box(QStringLiteral("编号为【") + id + QStringLiteral("】成功删除？"), QStringLiteral("Quorrin-系统提示"),
              Msg::Information);
     QueryConsumption(DateTimePicker1->dateTime(), DateTimePicker2->dateTime());

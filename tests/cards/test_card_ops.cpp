@@ -3,6 +3,7 @@
 
 #include "cards/card_ops.h"
 #include "cardfixture.h"
+#include "data/settings.h"
 
 using namespace cardfixture;
 
@@ -15,6 +16,8 @@ private slots:
     void topUpStoresTheAmountOnTheFen_data();
     void topUpStoresTheAmountOnTheFen();
     void topUpFailureChangesNothing();
+    void refusedBeforeAnythingIsWritten_data();
+    void refusedBeforeAnythingIsWritten();
     void topUpOfUnknownCardReportsNothingDone();
     void validity_data();
     void validity();
@@ -33,7 +36,7 @@ void TestCardOps::topUpReplacesTheBalance()
 {
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
-    QVERIFY(cards::topUp(QStringLiteral("100001"), Money::yuan(100), QString(), QString()));
+    QCOMPARE(cards::topUp(QStringLiteral("100001"), Money::yuan(100), QString(), QString()), cards::Outcome::Done);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cardmoney")).toDouble(), 100.0);
 }
 
@@ -60,7 +63,7 @@ void TestCardOps::topUpNameAndMobile()
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
     addCard(QStringLiteral("100002"), 40, QStringLiteral("孙丽"), QStringLiteral("13900000002"));
-    QVERIFY(cards::topUp(QStringLiteral("100001"), Money::yuan(50), name, mobile));
+    QCOMPARE(cards::topUp(QStringLiteral("100001"), Money::yuan(50), name, mobile), cards::Outcome::Done);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havename")).toString(), storedName);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havemobile")).toString(), storedMobile);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cardmoney")).toDouble(), 50.0);
@@ -74,8 +77,7 @@ void TestCardOps::topUpStoresTheAmountOnTheFen_data()
     QTest::addColumn<qint64>("fen");
     QTest::addColumn<QString>("stored");  // the REAL as SQLite prints it
     QTest::newRow("whole") << qint64(100000) << "1000.0";
-    QTest::newRow("tenths") << qint64(1280) << "12.8";
-    QTest::newRow("fen") << qint64(10) << "0.1";
+    QTest::newRow("the most") << qint64(9999900) << "99999.0";
     QTest::newRow("zero") << qint64(0) << "0.0";
 }
 
@@ -85,7 +87,7 @@ void TestCardOps::topUpStoresTheAmountOnTheFen()
     QFETCH(QString, stored);
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
-    QVERIFY(cards::topUp(QStringLiteral("100001"), Money::fromFen(fen), QString(), QString()));
+    QCOMPARE(cards::topUp(QStringLiteral("100001"), Money::fromFen(fen), QString(), QString()), cards::Outcome::Done);
     // The column holds the double nearest to the amount, no artefact.
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cast(cardmoney as text)")).toString(), stored);
     QCOMPARE(cards::find(QStringLiteral("100001"))->money, std::optional<Money>(Money::fromFen(fen)));
@@ -103,11 +105,64 @@ void TestCardOps::topUpFailureChangesNothing()
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havemobile")).toString(), QStringLiteral("13900000001"));
 }
 
+// Whatever reaches the operations past the window's filters: a top-up is
+// whole yuan from 0 to 99,999 and a card number is CardNoLength digits; a
+// refusal writes nothing, not even the name and mobile.
+void TestCardOps::refusedBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<QString>("op");  // "top-up" or "loss"
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<qint64>("fen");
+    QTest::addColumn<int>("length");  // CardNoLength
+    QTest::addColumn<int>("outcome");
+    const int badAmount = int(cards::Outcome::BadAmount), badNo = int(cards::Outcome::BadCardNo);
+    QTest::newRow("fraction") << "top-up" << "100001" << qint64(1250) << 6 << badAmount;
+    QTest::newRow("fen") << "top-up" << "100001" << qint64(10) << 6 << badAmount;
+    QTest::newRow("negative") << "top-up" << "100001" << qint64(-5000) << 6 << badAmount;
+    QTest::newRow("above 99999") << "top-up" << "100001" << qint64(10000000) << 6 << badAmount;
+    QTest::newRow("top-up, short number") << "top-up" << "10000" << qint64(10000) << 6 << badNo;
+    QTest::newRow("top-up, long number") << "top-up" << "1000011" << qint64(10000) << 6 << badNo;
+    QTest::newRow("top-up, letter") << "top-up" << "10000a" << qint64(10000) << 6 << badNo;
+    QTest::newRow("top-up, sign") << "top-up" << "-10001" << qint64(10000) << 6 << badNo;
+    QTest::newRow("top-up, full-width digits") << "top-up" << "１０００01" << qint64(10000) << 6 << badNo;
+    QTest::newRow("top-up, other length") << "top-up" << "100001" << qint64(10000) << 8 << badNo;
+    QTest::newRow("loss, short number") << "loss" << "10000" << qint64(0) << 6 << badNo;
+    QTest::newRow("loss, letter") << "loss" << "10000a" << qint64(0) << 6 << badNo;
+    QTest::newRow("loss, other length") << "loss" << "100001" << qint64(0) << 8 << badNo;
+    QTest::newRow("loss, unknown card") << "loss" << "100009" << qint64(0) << 6 << int(cards::Outcome::NoSuchCard);
+}
+
+void TestCardOps::refusedBeforeAnythingIsWritten()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, number);
+    QFETCH(qint64, fen);
+    QFETCH(int, length);
+    QFETCH(int, outcome);
+    TestDb t;
+    StationSettings s;
+    s.CardNoLength = length;
+    setStation(s);
+    // Cards as they may stand in the table, whatever their numbers.
+    for (const QString &no : {QStringLiteral("100001"), QStringLiteral("10000"), QStringLiteral("1000011"),
+                              QStringLiteral("10000a"), QStringLiteral("-10001"), QStringLiteral("１０００01")})
+        addCard(no, 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    const cards::Outcome got = op == QStringLiteral("top-up")
+                                   ? cards::topUp(number, Money::fromFen(fen), QStringLiteral("钱进"),
+                                                  QStringLiteral("13811112222"))
+                                   : cards::reportLost(number);
+    QCOMPARE(int(got), outcome);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card"), QStringLiteral("cardmoney<>30")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card"), QStringLiteral("cardstate<>0")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card"), QStringLiteral("havename<>'赵敏' or havemobile<>'13900000001'")),
+             0);
+}
+
 void TestCardOps::topUpOfUnknownCardReportsNothingDone()
 {
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
-    QVERIFY(!cards::topUp(QStringLiteral("100009"), Money::yuan(100), QString(), QString()));
+    QCOMPARE(cards::topUp(QStringLiteral("100009"), Money::yuan(100), QString(), QString()), cards::Outcome::NoSuchCard);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 1);
 }
 
@@ -165,7 +220,7 @@ void TestCardOps::reportLost()
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QString(), QString());
     addCard(QStringLiteral("100002"), 30, QString(), QString());
-    cards::reportLost(QStringLiteral("100001"));
+    QCOMPARE(cards::reportLost(QStringLiteral("100001")), cards::Outcome::Done);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cardstate")).toInt(), 1);
     QCOMPARE(field(QStringLiteral("100002"), QStringLiteral("cardstate")).toInt(), 0);
     QVERIFY(!cards::isValid(QStringLiteral("100001")));

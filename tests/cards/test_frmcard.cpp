@@ -1,5 +1,6 @@
 // The card window driven as a cashier would: typing, clicking, answering
 // its message boxes, against a real database file.
+#include <QClipboard>
 #include <QtTest>
 
 #include "cardfixture.h"
@@ -14,6 +15,7 @@ namespace {
 const QString kTitle = QStringLiteral("系统提示");
 const QString kInvalid = QStringLiteral("此卡无效或者已被挂失!");
 const QString kNoCard = QStringLiteral("请刷卡或者输入会员卡号!");
+const QString kNotTopUp = QStringLiteral("充值金额只能是0到99999之间的整数!");
 
 // 100001 valid with 30, 100002 lost, 100003 valid with a fractional balance.
 void addCards()
@@ -51,6 +53,8 @@ private slots:
     void topUpRefusals_data();
     void topUpRefusals();
     void topUpFailureKeepsWindow();
+    void cardOfAnotherLengthIsRefused_data();
+    void cardOfAnotherLengthIsRefused();
     void lostCardReportedAtLastDigit_data();
     void lostCardReportedAtLastDigit();
     void checkFollowsCardNoLength();
@@ -159,9 +163,9 @@ void TestFrmCard::topUpReplacesBalanceAndCloses_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("whole, typed") << "100" << true << "100.0" << "100";
     QTest::newRow("full-width digits") << "１８" << false << "18.0" << "18";
-    QTest::newRow("tenths") << "12.8" << false << "12.8" << "12.8";
-    QTest::newRow("fen") << "0.10" << false << "0.1" << "0.1";
-    QTest::newRow("blanks around") << " 25.50 " << false << "25.5" << "25.5";
+    QTest::newRow("blanks around") << " 25 " << false << "25.0" << "25";
+    QTest::newRow("zero") << "0" << true << "0.0" << "0";
+    QTest::newRow("the most") << "99999" << true << "99999.0" << "99999";
 }
 
 void TestFrmCard::topUpReplacesBalanceAndCloses()
@@ -216,7 +220,8 @@ void TestFrmCard::topUpRefusals_data()
     QTest::newRow("no amount") << "100001" << "" << QList<int>()
                                << QStringList{ask, QStringLiteral("请输入充值金额!")} << "Edit2" << 0 << 16;
     QTest::newRow("answered no") << "100001" << "100" << QList<int>{Msg::No} << QStringList{ask} << "" << 0 << 36;
-    // Set past the key filter, as a drop would: what is no amount is named.
+    // Pasted through the context menu, past the key filter: what is no
+    // amount is named.
     const struct {
         const char *row, *typed, *text;
     } notAmounts[] = {
@@ -224,12 +229,18 @@ void TestFrmCard::topUpRefusals_data()
         {"unit", "3元", "充值金额【3元】不是有效的金额!"},
         {"three decimals", "1.005", "充值金额【1.005】不是有效的金额!"},
         {"negative", "-5", "充值金额【-5】不是有效的金额!"},
+        {"negative yuan", "-50", "充值金额【-50】不是有效的金额!"},
         {"letters", "12a", "充值金额【12a】不是有效的金额!"},
         {"exponent", "1e3", "充值金额【1e3】不是有效的金额!"},
     };
     for (const auto &n : notAmounts)
         QTest::newRow(n.row) << "100001" << QString::fromUtf8(n.typed) << QList<int>()
                              << QStringList{ask, QString::fromUtf8(n.text)} << "Edit2" << 0 << 48;
+    // Amounts, but not what a card takes: whole yuan from 0 to 99,999.
+    for (const char *typed : {"12.5", "0.10", "100000", "１２.５"})
+        QTest::addRow("not whole yuan up to 99999: %s", typed)
+            << "100001" << QString::fromUtf8(typed) << QList<int>() << QStringList{ask, kNotTopUp} << "Edit2" << 0
+            << 48;
 }
 
 void TestFrmCard::topUpRefusals()
@@ -249,7 +260,8 @@ void TestFrmCard::topUpRefusals()
     ans.answers = answers;
     // typed by the reader (the lost card is refused as its last digit lands)
     w.Edit1->setText(card);
-    w.Edit2->setText(amount);
+    QGuiApplication::clipboard()->setText(amount);
+    w.Edit2->paste();
     typeText(w.Edit3, QStringLiteral("钱进"));
     QTest::keyClicks(w.Edit4, QStringLiteral("13811112222"));
     w.Edit1->setFocus();
@@ -295,6 +307,43 @@ void TestFrmCard::topUpFailureKeepsWindow()
     QCOMPARE(w.Edit1->text(), QStringLiteral("100001"));
     QCOMPARE(w.Edit2->text(), QStringLiteral("100"));
     QCOMPARE(w.Edit3->text(), QStringLiteral("钱进"));
+}
+
+// A card whose number is not CardNoLength digits (one issued under another
+// length) is neither topped up nor reported lost.
+void TestFrmCard::cardOfAnotherLengthIsRefused_data()
+{
+    QTest::addColumn<bool>("topUp");
+    QTest::newRow("top-up") << true;
+    QTest::newRow("loss report") << false;
+}
+
+void TestFrmCard::cardOfAnotherLengthIsRefused()
+{
+    QFETCH(bool, topUp);
+    TestDb t;
+    addCard(QStringLiteral("10000"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    TFrmCard w;
+    w.show();
+    Msg::ScriptedAnswerer ans;
+    if (topUp) {
+        w.Edit1->setText(QStringLiteral("10000"));
+        w.Edit2->setText(QStringLiteral("100"));
+        w.Button1Click();
+    } else {
+        w.PageControl1->setCurrentIndex(1);
+        w.Edit5->setText(QStringLiteral("10000"));
+        w.CheckBox1->setChecked(true);
+        w.Button3Click();
+    }
+    QCOMPARE(ans.boxes().size(), 2);  // the question, then the refusal
+    QCOMPARE(ans.boxes().at(1).text, kInvalid);
+    QCOMPARE(ans.boxes().at(1).flags, 16);
+    QCOMPARE(ans.beeps(), 1);
+    QCOMPARE(w.focusWidget(), topUp ? w.Edit1 : w.Edit5);
+    QVERIFY(w.isVisible());
+    QCOMPARE(balance(QStringLiteral("10000")), 30.0);
+    QCOMPARE(field(QStringLiteral("10000"), QStringLiteral("cardstate")).toInt(), 0);
 }
 
 void TestFrmCard::lostCardReportedAtLastDigit_data()

@@ -137,10 +137,11 @@ void TestEditorState::statesAfterEvents_data()
         row("show add cancel", "10100r B");
         row("show add save", "10100r B");
         row("show select", "11100r B");
-        row("show select edit", "01111w E");
+        // Editing closes 编辑 and opens 添加, which leaves the edit for a new row.
+        row("show select edit", "10111w E");
         row("show select edit cancel", "10100r B");
         row("show select edit save", "10100r B");
-        row("show select edit select", "01111r E");
+        row("show select edit select", "11111r E");
         row("show select deselect", "10000r B");
         row("show select add", "01111w A");
         row("show add deselect", "00000w A");

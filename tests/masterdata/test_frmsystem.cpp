@@ -108,6 +108,8 @@ private slots:
     void editToAnotherItemsNameIsRefused();
     void itemSwitchedOutOfStockKeeping();
     void failedItemStatementReachesTheErrorHandler();
+    void failedItemSaveKeepsTheEditorAsItWas_data();
+    void failedItemSaveKeepsTheEditorAsItWas();
     void typedPrices_data();
     void typedPrices();
     void deleteItemAsksFirst();
@@ -121,6 +123,8 @@ private slots:
     void receiptWithoutItemDoesNothing();
     void receiptAfterSelectingAReceiptRowBooksAgainstThatItem();
     void failedReceiptIsSilentAndLeavesStock();
+    void receiptForADeletedItem_data();
+    void receiptForADeletedItem();
     void deleteReceiptAsksAndLowersStock();
     void receiptTabStates();
     void quantityAndServicePriceTakeDigitsOnly();
@@ -133,6 +137,8 @@ private slots:
     void addServiceFromTheWindow();
     void deleteServiceAsksFirst();
     void serviceTabStates();
+    void failedServiceSaveKeepsAdding_data();
+    void failedServiceSaveKeepsAdding();
 };
 
 void TestFrmSystem::cleanup()
@@ -271,11 +277,12 @@ void TestFrmSystem::itemButtonStates_data()
     QTest::newRow("row deselected") << "select deselect" << "10000" << true << "";
     QTest::newRow("adding") << "add" << "00111" << false << "";
     QTest::newRow("adding with a row selected") << "select add" << "01111" << false << "";
-    QTest::newRow("editing") << "select edit" << "01111" << false << "12";
+    QTest::newRow("editing") << "select edit" << "10111" << false << "12";
+    QTest::newRow("edit after typing a new item") << "select add type edit" << "10111" << false << "12";
     QTest::newRow("cancel refills from the row") << "select edit type cancel" << "10100" << true << "12";
     QTest::newRow("cancel without a row clears") << "add type cancel" << "10100" << true << "";
     QTest::newRow("locked after save") << "select edit save" << "10100" << true << "12";
-    QTest::newRow("another row while editing") << "select edit other" << "01100" << true << "13";
+    QTest::newRow("another row while editing") << "select edit other" << "11100" << true << "13";
 }
 
 void TestFrmSystem::itemButtonStates()
@@ -456,6 +463,80 @@ void TestFrmSystem::failedItemStatementReachesTheErrorHandler()
     w.TabSheet1->edtno->setText(QStringLiteral("20"));
     w.TabSheet1->edtprice->setText(QStringLiteral("8"));
     QVERIFY_THROWS_EXCEPTION(DbError, w.TabSheet1->btnsaveClick());
+}
+
+// A save that fails (a price that is not an amount, a statement the
+// database refuses) writes nothing and leaves the editor adding or editing,
+// with its buttons and fields saying so, so that the owner corrects and saves
+// again or cancels. 添加 after a failed edit starts a new item: saving it
+// inserts one and leaves the edited item, its stock and receipts as they were.
+void TestFrmSystem::failedItemSaveKeepsTheEditorAsItWas_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("failure");  // "price": the price is refused; else the statement the database refuses
+    QTest::addColumn<QString>("buttons");  // 添加 编辑 删除 取消 保存
+    QTest::newRow("adding, price") << false << "price" << "00111";
+    QTest::newRow("adding, statement") << false << "insert" << "00111";
+    QTest::newRow("editing, price") << true << "price" << "10111";
+    QTest::newRow("editing, statement") << true << "update" << "10111";
+}
+
+void TestFrmSystem::failedItemSaveKeepsTheEditorAsItWas()
+{
+    QFETCH(bool, editing);
+    QFETCH(QString, failure);
+    QFETCH(QString, buttons);
+    TestDb t;
+    const QString cola = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 8);
+    items::addReceipt(cola, QStringLiteral("5"), QDate(2024, 3, 1), QString());
+    if (failure != QStringLiteral("price"))
+        failOn(QStringLiteral("tbl_param"), failure);
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    TItemsSheet &items = *w.TabSheet1;
+    if (editing) {
+        select(items.ListView1, 1, QStringLiteral("12"));
+        QTest::mouseClick(items.btnedit, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(items.btnadd, Qt::LeftButton);
+    }
+    items.edtno->setText(QStringLiteral("91"));
+    items.edtname->setText(QStringLiteral("雪碧"));
+    items.edtprice->setText(failure == QStringLiteral("price") ? QStringLiteral("3元") : QStringLiteral("4"));
+    QTest::mouseClick(items.btnsave, Qt::LeftButton);
+
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(ans.boxes().first().flags, failure == QStringLiteral("price") ? 48 : 16);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='91' or ParamName='雪碧'")), 0);
+    QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamName")).toString(), QStringLiteral("可乐"));
+    QCOMPARE(items.IsEditing(), editing);
+    QCOMPARE(items.state().mode(), editing ? EditorState::Editing : EditorState::Adding);
+    QCOMPARE(itemButtons(w), buttons);
+    for (QLineEdit *e : items.lockable())
+        QVERIFY(!e->isReadOnly());
+    QCOMPARE(items.edtname->text(), QStringLiteral("雪碧"));
+    if (!editing)
+        return;
+
+    QTest::mouseClick(items.btnadd, Qt::LeftButton);
+    QVERIFY(!items.IsEditing());
+    QCOMPARE(itemButtons(w).left(2), QStringLiteral("00"));
+    QCOMPARE(items.edtno->text(), QString());
+    typeInto(items.edtno, QStringLiteral("91"));
+    typeInto(items.edtname, QStringLiteral("雪碧"));
+    typeInto(items.edtprice, QStringLiteral("3"));
+    QTest::mouseClick(items.btnsave, Qt::LeftButton);
+
+    QCOMPARE(lastBox(ans), box(QStringLiteral("参数成功添加！"), 64));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param")), 3);  // the admission item, 可乐, 雪碧
+    QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ID")).toString(), cola);
+    QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamName")).toString(), QStringLiteral("可乐"));
+    QCOMPARE(itemField(QStringLiteral("12"), QStringLiteral("ParamPrice")).toDouble(), 3.0);
+    QCOMPARE(stock(QStringLiteral("12")), 13);
+    QCOMPARE(stock(QStringLiteral("91")), 0);
+    QCOMPARE(items::itemReceipts(QStringLiteral("12")).size(), 1);
+    QVERIFY(items::itemReceipts(QStringLiteral("91")).isEmpty());
 }
 
 void TestFrmSystem::typedPrices_data()
@@ -763,6 +844,64 @@ void TestFrmSystem::failedReceiptIsSilentAndLeavesStock()
     QCOMPARE(w.TabSheet2->edtinput_num->text(), QStringLiteral("5"));
 }
 
+// The item chosen for a receipt is deleted: through the items tab the
+// drop-down follows at once and nothing is booked; deleted where the window
+// cannot see it, the save is refused with a warning. No receipt is written
+// either way.
+void TestFrmSystem::receiptForADeletedItem_data()
+{
+    QTest::addColumn<bool>("throughTheItemsTab");
+    QTest::newRow("deleted on the items tab") << true;
+    QTest::newRow("deleted elsewhere") << false;
+}
+
+void TestFrmSystem::receiptForADeletedItem()
+{
+    QFETCH(bool, throughTheItemsTab);
+    TestDb t;
+    const QString cola = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
+    addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 10);
+    Msg::ScriptedAnswerer ans;
+    ans.answers << Msg::Yes;
+    TFrmSystem w;
+    w.show();
+    TReceiptsSheet &receipts = *w.TabSheet2;
+    choose(receipts.combo_param, QStringLiteral("12_可乐"));
+    if (throughTheItemsTab) {
+        select(w.TabSheet1->ListView1, 1, QStringLiteral("12"));
+        QTest::mouseClick(w.TabSheet1->Button1, Qt::LeftButton);
+        QCOMPARE(lastBox(ans), box(QStringLiteral("删除成功!"), 64));
+        QCOMPARE(entries(receipts.combo_param), QStringList{QStringLiteral("13_雪碧")});
+        QCOMPARE(receipts.combo_param->currentIndex(), -1);
+        QVERIFY(!receipts.bookedItem());
+        QCOMPARE(receipts.Edit6->text(), QString());
+        QCOMPARE(receipts.Edit7->text(), QString());
+        QCOMPARE(receipts.state().mode(), EditorState::Browsing);
+    } else {
+        items::deleteItem(cola);
+    }
+    ans.clear();
+    QTest::mouseClick(receipts.btninput_add, Qt::LeftButton);
+    typeInto(receipts.edtinput_num, QStringLiteral("7"));
+    QTest::mouseClick(receipts.btninput_save, Qt::LeftButton);
+
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), 0);
+    QCOMPARE(stock(QStringLiteral("13")), 10);
+    if (throughTheItemsTab) {
+        QVERIFY(ans.boxes().isEmpty());  // no item chosen: the save does nothing
+        return;
+    }
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("此商品已不存在,请重新选择商品!"), 48));
+    QCOMPARE(entries(receipts.combo_param), QStringList{QStringLiteral("13_雪碧")});
+    QVERIFY(!receipts.bookedItem());
+    QCOMPARE(receipts.Edit7->text(), QString());
+    // Back to browsing: a new receipt starts with choosing an item.
+    QVERIFY(receipts.btninput_add->isEnabled());
+    QVERIFY(!receipts.btninput_save->isEnabled());
+    QVERIFY(receipts.edtinput_num->isReadOnly());
+}
+
 void TestFrmSystem::deleteReceiptAsksAndLowersStock()
 {
     TestDb t;
@@ -1015,6 +1154,55 @@ void TestFrmSystem::serviceTabStates()
     w.TabSheet4->ListView4->clearSelection();
     QCOMPARE(states(), QStringLiteral("1010r"));
     QCOMPARE(w.TabSheet4->edtxm_mc->text(), QString());
+}
+
+// A service save that fails leaves the tab adding, the typed texts kept;
+// the corrected service is then added.
+void TestFrmSystem::failedServiceSaveKeepsAdding_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");  // set past the key filter
+    QTest::addColumn<bool>("refuseInsert");
+    QTest::newRow("price not an amount") << "修脚" << "3元" << false;
+    QTest::newRow("negative price") << "修脚" << "-5" << false;
+    QTest::newRow("name taken") << "搓背" << "30" << false;
+    QTest::newRow("statement refused") << "修脚" << "30" << true;
+}
+
+void TestFrmSystem::failedServiceSaveKeepsAdding()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(bool, refuseInsert);
+    TestDb t;
+    services::addService(QStringLiteral("搓背"), Money::yuan(20), QString());
+    if (refuseInsert)
+        failOn(QStringLiteral("tbl_service"), QStringLiteral("insert"));
+    Msg::ScriptedAnswerer ans;
+    TFrmSystem w;
+    w.show();
+    TServicesSheet &sheet = *w.TabSheet4;
+    QTest::mouseClick(sheet.btnxm_add, Qt::LeftButton);
+    sheet.edtxm_mc->setText(name);
+    sheet.edtxm_price->setText(price);
+    QTest::mouseClick(sheet.btnxm_save, Qt::LeftButton);
+
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), 1);
+    QCOMPARE(sheet.state().mode(), EditorState::Adding);
+    QVERIFY(!sheet.btnxm_add->isEnabled() && !sheet.btnxm_delete->isEnabled());
+    QVERIFY(sheet.btnxm_cancel->isEnabled() && sheet.btnxm_save->isEnabled());
+    QVERIFY(!sheet.edtxm_mc->isReadOnly() && !sheet.edtxm_price->isReadOnly());
+    QCOMPARE(sheet.edtxm_mc->text(), name);
+
+    if (refuseInsert)
+        TestDb::exec(QStringLiteral("drop trigger fail_tbl_service_insert"));
+    sheet.edtxm_mc->setText(QStringLiteral("修脚"));
+    sheet.edtxm_price->setText(QStringLiteral("30"));
+    QTest::mouseClick(sheet.btnxm_save, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("添加成功"), 64));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_service")), 2);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select serviceprice from tbl_service where servicename='搓背'")).toDouble(),
+             20.0);
 }
 
 int main(int argc, char **argv)

@@ -24,6 +24,8 @@ private slots:
     void deletingALargeReceiptGivesNegativeStock();
     void receiptOfZeroIsRecorded();
     void receiptIsDatedAtMidnightOfItsDay();
+    void receiptNeedsAnItemThatExists_data();
+    void receiptNeedsAnItemThatExists();
     void failedReceiptLeavesReceiptsAndStock_data();
     void failedReceiptLeavesReceiptsAndStock();
     void failedReceiptDeleteLeavesReceiptsAndStock_data();
@@ -217,6 +219,32 @@ void TestItemsOps::receiptIsDatedAtMidnightOfItsDay()
     QCOMPARE(TestDb::scalar(QStringLiteral("select InputsTime from tbl_input")).toString(),
              QStringLiteral("2024-01-31 00:00:00"));
     QCOMPARE(items::receipts().first().date, QDate(2024, 1, 31));
+}
+
+// A receipt is booked only against an item that is still there; for one
+// that was deleted (or never was) nothing is written.
+void TestItemsOps::receiptNeedsAnItemThatExists_data()
+{
+    QTest::addColumn<QString>("item");  // which key the receipt names
+    QTest::addColumn<bool>("booked");
+    QTest::newRow("existing item") << "cola" << true;
+    QTest::newRow("deleted item") << "deleted" << false;
+    QTest::newRow("key never used") << "4242" << false;
+}
+
+void TestItemsOps::receiptNeedsAnItemThatExists()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, booked);
+    TestDb t;
+    const QString cola = addItem(QStringLiteral("12"), QStringLiteral("可乐"), Money::yuan(3), 1, 10);
+    const QString gone = addItem(QStringLiteral("13"), QStringLiteral("雪碧"), Money::yuan(3), 1, 10);
+    items::deleteItem(gone);
+    const QString key = item == QStringLiteral("cola") ? cola : item == QStringLiteral("deleted") ? gone : item;
+    QCOMPARE(items::addReceipt(key, QStringLiteral("7"), QDate(2024, 3, 1), QString()), booked);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input")), booked ? 1 : 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_input"), QStringLiteral("ParamID=") + key), booked ? 1 : 0);
+    QCOMPARE(stock(QStringLiteral("12")), booked ? 17 : 10);
 }
 
 void TestItemsOps::failedReceiptLeavesReceiptsAndStock_data()

@@ -91,6 +91,8 @@ private slots:
     void editWithoutRetypingKeepsThePassword();
     void editWithRetypedPasswordReplacesIt();
     void deleteAsksFirst();
+    void failedSaveKeepsTheEditorAsItWas_data();
+    void failedSaveKeepsTheEditorAsItWas();
 };
 
 void TestTechnicians::cleanup()
@@ -195,7 +197,8 @@ void TestTechnicians::buttonStates_data()
     QTest::newRow("row selected") << "select" << "11100" << true << "07";
     QTest::newRow("deselected") << "select deselect" << "10000" << true << "";
     QTest::newRow("adding") << "add" << "00111" << false << "";
-    QTest::newRow("editing") << "select edit" << "01111" << false << "07";
+    QTest::newRow("editing") << "select edit" << "10111" << false << "07";
+    QTest::newRow("edit after typing a new one") << "select add type edit" << "10111" << false << "07";
     QTest::newRow("cancel refills from the row") << "select edit type cancel" << "10100" << true << "07";
     QTest::newRow("cancel without a row clears") << "add type cancel" << "10100" << true << "";
     QTest::newRow("after save") << "select edit save" << "10100" << true << "07";
@@ -363,6 +366,64 @@ void TestTechnicians::deleteAsksFirst()
     // The row is gone: editing or deleting it again is not offered.
     QCOMPARE(buttons(w), QStringLiteral("10000"));
     QCOMPARE(w.edtno->text(), QString());
+}
+
+// A save the database refuses writes nothing and leaves the window adding or
+// editing, its buttons and fields saying so; 添加 from there starts a new
+// technician, and saving it inserts one while the edited one stays as it was.
+void TestTechnicians::failedSaveKeepsTheEditorAsItWas_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("expected");  // 添加 编辑 删除 取消 保存
+    QTest::newRow("adding") << false << "00111";
+    QTest::newRow("editing") << true << "10111";
+}
+
+void TestTechnicians::failedSaveKeepsTheEditorAsItWas()
+{
+    QFETCH(bool, editing);
+    QFETCH(QString, expected);
+    TestDb t;
+    const QString id = addTech(QStringLiteral("07"), QStringLiteral("小王"), QStringLiteral("secret"));
+    const QString op = editing ? QStringLiteral("update") : QStringLiteral("insert");
+    TestDb::exec(QStringLiteral("create trigger refuse before %1 on tbl_js begin select raise(abort, 'locked'); end")
+                     .arg(op));
+    Msg::ScriptedAnswerer ans;
+    TFrmJS w;
+    w.show();
+    if (editing) {
+        select(w.ListView1, QStringLiteral("07"));
+        QTest::mouseClick(w.btnedit, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(w.btnadd, Qt::LeftButton);
+    }
+    w.edtno->setText(QStringLiteral("09"));
+    w.edtname->setText(QStringLiteral("小张"));
+    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(ans.boxes().first().flags, 16);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_js")), 1);
+    QCOMPARE(techField(id, QStringLiteral("jsno")).toString(), QStringLiteral("07"));
+    QCOMPARE(w.IsEditing(), editing);
+    QCOMPARE(buttons(w), expected);
+    for (QLineEdit *e : {w.edtno, w.edtname, w.edtmemo})
+        QVERIFY(!e->isReadOnly());
+    QCOMPARE(w.edtno->text(), QStringLiteral("09"));
+
+    if (!editing)
+        return;
+    QTest::mouseClick(w.btnadd, Qt::LeftButton);
+    QVERIFY(!w.IsEditing());
+    QCOMPARE(w.edtno->text(), QString());
+    QTest::keyClicks(w.edtno, QStringLiteral("09"));
+    typeInto(w.edtname, QStringLiteral("小张"));
+    QTest::mouseClick(w.btnsave, Qt::LeftButton);
+    QCOMPARE(lastBox(ans), box(QStringLiteral("技师成功添加！"), 64));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_js")), 2);
+    QCOMPARE(techField(id, QStringLiteral("jsno")).toString(), QStringLiteral("07"));
+    QCOMPARE(techField(id, QStringLiteral("jsname")).toString(), QStringLiteral("小王"));
+    QCOMPARE(techField(id, QStringLiteral("remark")).toString(), QStringLiteral("secret"));
 }
 
 QTEST_MAIN(TestTechnicians)

@@ -10,6 +10,7 @@
 #include "reports/consumptionmodel.h"
 #include "reports/frmsearchlib.h"
 #include "reports/platechange.h"
+#include "reports/techstats_ops.h"
 #include "tests/reports/fixture.h"
 #include "ui/msgbox.h"
 
@@ -280,26 +281,25 @@ private slots:
     }
 
     // The visit goes with its lines, their copies, the lines it handed to
-    // another bill and its service records: only those of the chosen line's
-    // technician when the line names one.
+    // another bill and every service record it has, whichever of its lines
+    // is chosen: a record left behind would still be paid to its technician.
     void deleteRemovesTheWholeVisit_data()
     {
-        QTest::addColumn<bool>("serviceLine");
-        QTest::addColumn<qint64>("servicesLeft");
-        QTest::newRow("line with a technician") << true << qint64(1);
-        QTest::newRow("line without one") << false << qint64(0);
+        QTest::addColumn<QString>("chosen");  // the line the cashier deletes through
+        QTest::newRow("line of technician 07") << "07";
+        QTest::newRow("line of technician 08") << "08";
+        QTest::newRow("line without a technician") << "";
     }
     void deleteRemovesTheWholeVisit()
     {
-        QFETCH(bool, serviceLine);
-        QFETCH(qint64, servicesLeft);
+        QFETCH(QString, chosen);
         TestDb t;
         fx::technician("07", "小李");
         fx::technician("08", "小王");
         const qint64 v = fx::visit("5", 0, "2024-05-10 09:00:00", 0, 95);
         const qint64 bath = fx::line(v, "5", "浴资", 5, "2024-05-10 09:00:00");
-        const qint64 svc = fx::line(v, "5", "服务费", 60, "2024-05-10 10:00:00", 0, "07");
-        fx::line(v, "5", "服务费", 30, "2024-05-10 10:30:00", 0, "08");
+        const qint64 svc7 = fx::line(v, "5", "服务费", 60, "2024-05-10 10:00:00", 0, "07");
+        const qint64 svc8 = fx::line(v, "5", "服务费", 30, "2024-05-10 10:30:00", 0, "08");
         fx::service(v, "5", "07", 60, "2024-05-10 10:00:00");
         fx::service(v, "5", "08", 30, "2024-05-10 10:30:00");
         const qint64 other = fx::visit("6", 0, "2024-05-10 09:00:00", 0, 5);
@@ -307,16 +307,17 @@ private slots:
         fx::service(other, "6", "07", 40, "2024-05-10 11:00:00");
         fx::merge(v, other);  // v's lines went to plate 6's bill
 
-        DeleteVisit(serviceLine ? svc : bath, v, serviceLine ? QStringLiteral("07") : QString());
+        DeleteVisit(chosen == "07" ? svc7 : chosen == "08" ? svc8 : bath, v);
 
         const QString mine = QStringLiteral("keyid=%1").arg(v);
         QCOMPARE(TestDb::count("tbl_lib", QStringLiteral("ID=%1").arg(v)), 0);
         QCOMPARE(TestDb::count("tbl_detail", mine), 0);
         QCOMPARE(TestDb::count("tbl_detail_back", mine), 0);
         QCOMPARE(TestDb::count("tbl_detail_hz", mine), 0);
-        QCOMPARE(TestDb::count("tbl_lib_js", mine), servicesLeft);
-        if (servicesLeft)
-            QCOMPARE(TestDb::count("tbl_lib_js", mine + " and jsno='08'"), 1);
+        QCOMPARE(TestDb::count("tbl_lib_js", mine), 0);
+        // Neither technician is paid for the deleted visit any more.
+        QCOMPARE(TechnicianTurnover(QStringLiteral("08"), kStart, kEnd), Money());
+        QCOMPARE(TechnicianTurnover(QStringLiteral("07"), kStart, kEnd), Money::yuan(40));
         // the other visit is untouched
         const QString theirs = QStringLiteral("keyid=%1").arg(other);
         QCOMPARE(TestDb::count("tbl_lib", QStringLiteral("ID=%1").arg(other)), 1);
@@ -340,7 +341,7 @@ private slots:
         bool failed = false;
         try {
             const qint64 chosen = TestDb::scalar("select ID from tbl_detail where keyid=:p1", {{":p1", h.woman}}).toLongLong();
-            DeleteVisit(chosen, h.woman, QString());
+            DeleteVisit(chosen, h.woman);
         } catch (const DbError &e) {
             failed = true;
             QVERIFY(e.text().contains("merged lines are kept"));
