@@ -60,7 +60,7 @@ struct NamePrice {
 
 NamePrice nameAndPrice(const QString &code)
 {
-    Query q(QStringLiteral("select ParamName ,ParamPrice from tbl_param where paramno=:p"));
+    Query q(QStringLiteral("select ParamName ,ParamPrice from tbl_param where paramno=:p collate nocase"));
     q.bind(P, code);
     if (!q.first())
         return {};
@@ -75,7 +75,7 @@ void addItemLine(const QString &plate, const NamePrice &item, qint64 visitId)
                             "insert into tbl_detail_back(jsno,cardno,dotail,domoney,dotime,keyid) "
                             "values(:p1,:p2,:p3,:p4,:p5,:p6)"}) {
         Query q(QString::fromUtf8(sql));
-        q.bind(P1, QString()).bind(P2, plate).bind(P3, item.name).bind(P4, item.price)
+        q.bind(P1, QStringLiteral("")).bind(P2, plate).bind(P3, item.name).bind(P4, item.price)
             .bind(P5, Clock::now()).bind(P6, visitId).exec();
     }
 }
@@ -156,7 +156,7 @@ std::optional<QString> ParsePlate(const QString &typed)
 
 std::optional<Money> ItemPrice(const QString &code)
 {
-    Query q(QStringLiteral("Select * from tbl_param where paramno=:P1"));
+    Query q(QStringLiteral("Select * from tbl_param where paramno=:P1 collate nocase"));
     q.bind(QStringLiteral(":P1"), code);
     if (!q.first())
         return std::nullopt;
@@ -165,14 +165,14 @@ std::optional<Money> ItemPrice(const QString &code)
 
 bool IsStockTracked(const QString &code)
 {
-    Query q(QStringLiteral("Select * from tbl_param where paramno=:p"));
+    Query q(QStringLiteral("Select * from tbl_param where paramno=:p collate nocase"));
     q.bind(P, code);
     return q.first() && q.integer(QStringLiteral("IfKc")) > 0;
 }
 
 qint64 ItemIdOfCode(const QString &code)
 {
-    Query q(QStringLiteral("Select * from tbl_param where paramno=:p"));
+    Query q(QStringLiteral("Select * from tbl_param where paramno=:p collate nocase"));
     q.bind(P, code);
     return q.first() ? q.integer(QStringLiteral("ID")) : 0;
 }
@@ -278,6 +278,8 @@ EntryResult EnterItems(Section section, const QString &text)
     return EntryResult::Done;
 }
 
+QString ReportedTechnician(const QString &text) { return SplitEntry(text).value(2); }
+
 EntryResult ReportService(Section section, const QString &text)
 {
     const std::optional<PlateEntry> entry = plateEntry(text);
@@ -285,6 +287,10 @@ EntryResult ReportService(Section section, const QString &text)
         return EntryResult::BadEntry;
     const QString &plate = entry->plate;
     const QStringList &items = entry->items;
+    // The women's desk answers a plate and an amount alone for an open visit
+    // with its own message, as it does a refused service record.
+    if (items.size() == 1 && section == Section::Women && OpenVisitId(section, plate) != 0)
+        return EntryResult::IllegalReport;
     // A whole amount in digits and a technician the statistics know.
     if (items.size() < 2 || !asciiDigits(items.at(0)))
         return EntryResult::BadReport;
@@ -294,8 +300,10 @@ EntryResult ReportService(Section section, const QString &text)
         return EntryResult::BadReport;
     const Money amount = Money::yuan(whole);
     const QString jsno = items.at(1);
-    if (!technicianExists(jsno))
+    if (jsno.isEmpty())
         return EntryResult::BadReport;
+    if (!technicianExists(jsno))
+        return EntryResult::UnknownTechnician;
 
     Transaction tx;
     qint64 visitId = OpenVisitId(section, plate);
@@ -314,7 +322,7 @@ EntryResult ReportService(Section section, const QString &text)
         // The women's desk answers a refused service with its own message;
         // the transaction takes back the raised total as well.
         if (section == Section::Women)
-            return EntryResult::BadReport;
+            return EntryResult::IllegalReport;
         throw;
     }
     tx.commit();

@@ -35,9 +35,14 @@ enum class EntryResult {
     Done,
     MissingItem,  // a code without a tbl_param row: nothing was written
     BadEntry,     // no plate, or a plate that is not 0..200 in digits: nothing was written
-    BadReport,    // 报账 without a whole amount of 0 to 99,999 yuan in digits or a known technician:
-                  // nothing was written
+    BadReport,    // 报账 without a whole amount of 0 to 99,999 yuan in digits: nothing was written
+    UnknownTechnician,  // 报账 naming a technician that does not exist: nothing was written
+    IllegalReport,  // women's 报账 of a plate and an amount alone for an open visit, or one the
+                    // database refused from the technician record on: nothing was written
 };
+
+// The technician number of a 报账 line ("" when it has none).
+QString ReportedTechnician(const QString &text);
 
 // 录入: plate followed by item codes. A plate alone opens the visit at the
 // station's IniPrice with an admission line (RootParam), or adds nothing to
@@ -52,7 +57,7 @@ EntryResult EnterItems(Section section, const QString &text);
 // and writes the technician record and the service line with its copy.
 // Throws DbError when the database refuses before the technician record;
 // in the women's section a refusal from the technician record on gives
-// BadReport. Either way nothing is left behind.
+// IllegalReport. Either way nothing is left behind.
 EntryResult ReportService(Section section, const QString &text);
 
 // The price of an item code; nothing when no tbl_param row has that code

@@ -646,11 +646,13 @@ void TFrmMain::SubmitEntry(Section section)
         case EntryResult::MissingItem:
             Msg::box(QStringLiteral("请进行对应的参数设置！"), kSystemTip, Msg::Warning);
             break;
+        case EntryResult::IllegalReport:
+            Msg::box(QStringLiteral("非法报账！"), kSystemTip, Msg::Stop);
+            break;
+        case EntryResult::UnknownTechnician:
+            Msg::box(QStringLiteral("技师【%1】不存在!").arg(ReportedTechnician(text)), kSystemTip, Msg::Warning);
+            break;
         case EntryResult::BadReport:
-            if (section == Section::Women) {
-                Msg::box(QStringLiteral("非法报账！"), kSystemTip, Msg::Stop);
-                break;
-            }
             failed = true;
             break;
         case EntryResult::BadEntry:

@@ -1,5 +1,7 @@
 #include "frontdesk/listaction_ops.h"
 
+#include <algorithm>
+
 #include "data/format.h"
 #include "data/query.h"
 #include "frontdesk/lookup_ops.h"
@@ -89,11 +91,16 @@ SettleInput ClassifySettleInput(const QString &fieldText)
 {
     if (fieldText.isEmpty())
         return SettleInput::Ignore;
-    bool ok = false;
-    const qint64 plate = fieldText.trimmed().toLongLong(&ok);
-    if (!ok)
+    // A plate is written in digits only: "+5" and "-1" are no plates.
+    const QString typed = fieldText.trimmed();
+    const bool digits = !typed.isEmpty() && std::all_of(typed.cbegin(), typed.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!digits)
         return SettleInput::Invalid;
-    return plate > 200 ? SettleInput::Refuse : SettleInput::Settle;
+    bool ok = false;
+    const qint64 plate = typed.toLongLong(&ok);
+    return !ok || plate > 200 ? SettleInput::Refuse : SettleInput::Settle;
 }
 
 QString SettleFailedText() { return QStringLiteral("提交数据失败，请检查数据的合法性！"); }

@@ -94,7 +94,7 @@ Check addItem(const QString &no, const QString &name, Money price, const QString
     Transaction tx;
     if (exists(QStringLiteral("Select * from tbl_param where ParamName=:p1"), trimmedText(name)))
         return Check::NameTaken;
-    if (exists(QStringLiteral("Select * from tbl_param where Paramno=:p1"), trimmedText(no)))
+    if (exists(QStringLiteral("Select * from tbl_param where Paramno=:p1 collate nocase"), trimmedText(no)))
         return Check::NumberTaken;
     Query ins(QStringLiteral("Insert into tbl_param(Paramno,Paramname,Paramprice,remark,Ifkc) "
                              "values(:p1,:p2,:p3,:p4,:p5)"));
@@ -114,7 +114,7 @@ Check updateItem(const QString &id, const QString &no, const QString &name, Mone
     Transaction tx;
     if (exists(QStringLiteral("Select * from tbl_param where ParamName=:p1 and id<>:p2"), trimmedText(name), id))
         return Check::NameTaken;
-    if (exists(QStringLiteral("Select * from tbl_param where Paramno=:p1 and id<>:p2"), trimmedText(no), id))
+    if (exists(QStringLiteral("Select * from tbl_param where Paramno=:p1 collate nocase and id<>:p2"), trimmedText(no), id))
         return Check::NumberTaken;
     Query up(QStringLiteral("Update tbl_param set paramno=:p1,paramname=:p2,paramprice=:p3,remark=:p4,"
                             "Ifkc=:p6 where id=:p5"));

@@ -217,6 +217,9 @@ void TestListActions::settleInput_data()
     QTest::newRow("999") << "999" << SettleInput::Refuse;
     QTest::newRow("letters") << "1a" << SettleInput::Invalid;
     QTest::newRow("blank") << " " << SettleInput::Invalid;
+    QTest::newRow("plus sign") << "+5" << SettleInput::Invalid;
+    QTest::newRow("minus sign") << "-1" << SettleInput::Invalid;
+    QTest::newRow("blanks around") << " 12 " << SettleInput::Settle;
 }
 
 void TestListActions::settleInput()

@@ -205,6 +205,7 @@ void TestEntryOps::plateAloneOpensVisit()
         QCOMPARE(q.integer("keyid"), id);
         QCOMPARE(q.text("cardno"), QStringLiteral("12"));
         QCOMPARE(q.text("jsno"), QString());
+        QVERIFY2(!q.isNull("jsno"), "an item line names no technician with an empty text, not NULL");
         QCOMPARE(q.text("dotime"), QStringLiteral("2024-01-31 10:15:00"));
         QVERIFY(!q.next());
     }
@@ -388,30 +389,38 @@ void TestEntryOps::reportOpensVisit()
 
 void TestEntryOps::reportRefused_data()
 {
+    // Plate 12 is open in both sections, plate 20 in none.
     QTest::addColumn<QString>("text");
-    QTest::newRow("unknown technician") << "12.30.99";
-    QTest::newRow("amount with a letter") << "12.3a.8";
-    QTest::newRow("negative amount") << "12.-30.8";
-    QTest::newRow("no technician") << "12.30";
-    QTest::newRow("empty technician") << "12.30.";
-    QTest::newRow("plate alone") << "12";
-    QTest::newRow("empty amount") << "12..8";
-    QTest::newRow("amount too large") << "12.99999999999999999999.8";
-    QTest::newRow("100000 yuan") << "12.100000.8";
-    QTest::newRow("twelve nines") << "12.999999999999.8";
-    QTest::newRow("largest 64-bit number") << "12.9223372036854775807.8";
-    QTest::newRow("with decimals") << "12.30,5.8";
-    QTest::newRow("unknown technician, no open visit") << "20.30.99";
+    QTest::addColumn<EntryResult>("men");
+    QTest::addColumn<EntryResult>("women");
+    const EntryResult bad = EntryResult::BadReport, unknown = EntryResult::UnknownTechnician;
+    QTest::newRow("unknown technician") << "12.30.99" << unknown << unknown;
+    QTest::newRow("amount with a letter") << "12.3a.8" << bad << bad;
+    QTest::newRow("negative amount") << "12.-30.8" << bad << bad;
+    QTest::newRow("no technician") << "12.30" << bad << EntryResult::IllegalReport;
+    QTest::newRow("no technician, no open visit") << "20.30" << bad << bad;
+    QTest::newRow("empty technician") << "12.30." << bad << bad;
+    QTest::newRow("plate alone") << "12" << bad << bad;
+    QTest::newRow("empty amount") << "12..8" << bad << bad;
+    QTest::newRow("amount too large") << "12.99999999999999999999.8" << bad << bad;
+    QTest::newRow("100000 yuan") << "12.100000.8" << bad << bad;
+    QTest::newRow("twelve nines") << "12.999999999999.8" << bad << bad;
+    QTest::newRow("largest 64-bit number") << "12.9223372036854775807.8" << bad << bad;
+    QTest::newRow("with decimals") << "12.30,5.8" << bad << bad;
+    QTest::newRow("unknown technician, no open visit") << "20.30.99" << unknown << unknown;
+    QTest::newRow("technician 99 written another way") << "12.30.099" << unknown << unknown;
 }
 
 void TestEntryOps::reportRefused()
 {
     QFETCH(QString, text);
+    QFETCH(EntryResult, men);
+    QFETCH(EntryResult, women);
     EnterItems(Section::Men, QStringLiteral("12"));
     EnterItems(Section::Women, QStringLiteral("12"));
     const QStringList before = snapshot();
-    QCOMPARE(ReportService(Section::Men, text), EntryResult::BadReport);
-    QCOMPARE(ReportService(Section::Women, text), EntryResult::BadReport);
+    QCOMPARE(ReportService(Section::Men, text), men);
+    QCOMPARE(ReportService(Section::Women, text), women);
     QCOMPARE(snapshot(), before);
 }
 
@@ -492,8 +501,8 @@ void TestEntryOps::womenReportRefusedByDatabase()
     const QStringList before = snapshot();
     // The women's desk answers with its own message: nothing is left, the
     // raised total included.
-    QCOMPARE(ReportService(Section::Women, QStringLiteral("12.30.8")), EntryResult::BadReport);
-    QCOMPARE(ReportService(Section::Women, QStringLiteral("20.30.8")), EntryResult::BadReport);
+    QCOMPARE(ReportService(Section::Women, QStringLiteral("12.30.8")), EntryResult::IllegalReport);
+    QCOMPARE(ReportService(Section::Women, QStringLiteral("20.30.8")), EntryResult::IllegalReport);
     QCOMPARE(snapshot(), before);
     QCOMPARE(total(QStringLiteral("12"), 1), 5.0);
     // The men's desk reports the database's refusal.
@@ -538,6 +547,7 @@ void TestEntryOps::itemLookups_data()
     QTest::newRow("not stock-kept") << "5" << true << 5.0 << false;
     QTest::newRow("priced 2009") << "7" << true << 2009.0 << false;
     QTest::newRow("admission") << "5xz" << true << 5.0 << false;
+    QTest::newRow("admission in capitals") << "5XZ" << true << 5.0 << false;
     QTest::newRow("unknown") << "99" << false << 0.0 << false;
     QTest::newRow("code with a leading zero is another code") << "03" << false << 0.0 << false;
     QTest::newRow("empty") << "" << false << 0.0 << false;
@@ -554,7 +564,7 @@ void TestEntryOps::itemLookups()
     if (known)
         QCOMPARE(*p, Money::fromStored(price));
     QCOMPARE(IsStockTracked(code), stock);
-    const qint64 id = TestDb::scalar("select ID from tbl_param where ParamNO=:p1", {{":p1", code}}).toLongLong();
+    const qint64 id = TestDb::scalar("select ID from tbl_param where ParamNO=:p1 collate nocase", {{":p1", code}}).toLongLong();
     QCOMPARE(ItemIdOfCode(code), id);
     QCOMPARE(ItemIdOfCode(code) != 0, known);
 }

@@ -483,11 +483,14 @@ void TestFrmMain::entryMessages_data()
     QTest::newRow("men, plate 201") << 0 << false << "201" << warn << failed << 16 << false;
     QTest::newRow("women, plate 1a") << 1 << false << "1a.3" << warn << failed << 16 << false;
     QTest::newRow("women, report for plate 1a") << 1 << true << "1a.30.8" << warn << failed << 16 << false;
-    QTest::newRow("men, unknown technician") << 0 << true << "12.30.99" << warn << failed << 16 << false;
-    QTest::newRow("women, unknown technician") << 1 << true << "12.30.99" << tip << QStringLiteral("非法报账！") << 16
-                                               << true;
-    QTest::newRow("women, amount not in digits") << 1 << true << "12.3x.8" << tip << QStringLiteral("非法报账！") << 16
-                                                 << true;
+    const QString noTechnician = QStringLiteral("技师【99】不存在!");
+    QTest::newRow("men, unknown technician") << 0 << true << "12.30.99" << tip << noTechnician << 48 << true;
+    QTest::newRow("women, unknown technician") << 1 << true << "12.30.99" << tip << noTechnician << 48 << true;
+    QTest::newRow("women, amount not in digits") << 1 << true << "12.3x.8" << warn << failed << 16 << false;
+    QTest::newRow("women, plate alone") << 1 << true << "12" << warn << failed << 16 << false;
+    QTest::newRow("women, plate and amount of an open visit") << 1 << true << "12.30" << tip
+                                                              << QStringLiteral("非法报账！") << 16 << true;
+    QTest::newRow("women, plate and amount, no open visit") << 1 << true << "20.30" << warn << failed << 16 << false;
     QTest::newRow("men, no technician") << 0 << true << "12.30" << warn << failed << 16 << false;
 }
 

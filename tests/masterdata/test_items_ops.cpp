@@ -69,6 +69,7 @@ void TestItemsOps::addRefusesTakenNameOrNumber_data()
     QTest::newRow("name taken") << "13" << "可乐" << int(items::Check::NameTaken);
     QTest::newRow("name taken, blanks around") << "13" << "  可乐 " << int(items::Check::NameTaken);
     QTest::newRow("number taken") << "12" << "雪碧" << int(items::Check::NumberTaken);
+    QTest::newRow("number taken in other letters") << "5XZ" << "雪碧" << int(items::Check::NumberTaken);
     QTest::newRow("both taken: the name is checked first") << "12" << "可乐" << int(items::Check::NameTaken);
     QTest::newRow("new") << "13" << "雪碧" << int(items::Check::Done);
 }
