@@ -9,9 +9,13 @@
 #include "data/dberror.h"
 #include "data/filemark.h"
 #include "data/query.h"
+#include "data/schema.h"
 
 namespace {
 QString g_path;
+sqlite3 *g_handle = nullptr;
+// sqlite3_total_changes64() at the last checkpoint.
+sqlite3_int64 g_checkpointedChanges = 0;
 }
 
 namespace db {
@@ -52,12 +56,21 @@ void open(const QString &path, OpenMode mode)
         throw DbError(error);
     }
     g_path = abs;
+    g_handle = handle();
+    g_checkpointedChanges = sqlite3_total_changes64(g_handle);
     try {
         if (sqlite3_db_readonly(handle(), "main") == 1)
-            throw DbError(QStringLiteral("attempt to write a readonly database"));
+            throw DbError(QStringLiteral("attempt to write a readonly database"), SQLITE_READONLY);
         {
             Query probe(QStringLiteral("select count(*) as n from sqlite_master"));
             probe.first();
+        }
+        // Another program's database (or a marked file without our tables)
+        // is refused before anything is written to it.
+        if (mode == OpenMode::Existing) {
+            const QStringList missing = schema::tableProblems();
+            if (!missing.isEmpty())
+                throw DbError(QStringLiteral("%1 is not a Calderis database:\n%2").arg(abs, missing.join(u'\n')));
         }
         execSql(QStringLiteral("PRAGMA journal_mode=WAL"));
         execSql(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -74,11 +87,17 @@ void close()
         return;
     {
         QSqlDatabase c = QSqlDatabase::database(name, false);
-        if (c.isOpen())
+        if (c.isOpen()) {
+            // Everything into the file itself and an empty -wal behind, so
+            // that a copy of tepa.dll alone is complete.
+            if (g_handle && sqlite3_get_autocommit(g_handle) != 0)
+                sqlite3_wal_checkpoint_v2(g_handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             c.close();
+        }
     }
     QSqlDatabase::removeDatabase(name);
     g_path.clear();
+    g_handle = nullptr;
 }
 
 QString openFile(const QString &path)
@@ -109,8 +128,25 @@ QString openFile(const QString &path)
     return QString();
 }
 
+bool checkpointIfWritten()
+{
+    if (!g_handle || sqlite3_get_autocommit(g_handle) == 0 || Transaction::depth() > 0)
+        return false;
+    const sqlite3_int64 changes = sqlite3_total_changes64(g_handle);
+    if (changes == g_checkpointedChanges)
+        return false;
+    int log = 0, done = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(g_handle, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &done);
+    // A checkpoint that could not copy everything is tried again next time.
+    if (rc == SQLITE_OK && done == log)
+        g_checkpointedChanges = changes;
+    return rc == SQLITE_OK;
+}
+
 sqlite3 *handle()
 {
+    if (g_handle)
+        return g_handle;
     const QVariant v = connection().driver()->handle();
     if (qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;

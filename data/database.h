@@ -17,9 +17,18 @@ bool isOpen();
 enum class OpenMode { Existing, Create };
 // Opens PATH through the marking shim as the shared connection: WAL journal,
 // synchronous FULL (a committed entry survives a power cut), and a read of
-// the schema so that a file that is not a database fails here. Throws DbError.
+// the schema so that a file that is not a database fails here. An Existing
+// file must hold the program's tables; one that does not is refused before
+// anything is written to it. Throws DbError.
 void open(const QString &path, OpenMode mode = OpenMode::Existing);
+// Closes the shared connection after moving everything committed from the
+// -wal into the file and emptying the -wal.
 void close();
+// Copies what was committed since the last checkpoint from the -wal into the
+// file itself (a passive checkpoint: it waits for nothing), so that the file
+// alone is current. Does nothing inside a transaction or when nothing was
+// written since the last one. Returns whether it ran.
+bool checkpointIfWritten();
 // Checks PATH's header, opens it and marks it on disk if it was never
 // marked. Returns an empty text on success, otherwise the reason; a file
 // that fails is left byte-for-byte as it was.

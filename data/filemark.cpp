@@ -1,6 +1,7 @@
 #include "data/filemark.h"
 
 #include <QFile>
+#include <QSet>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -141,6 +142,67 @@ int xCurrentTime(sqlite3_vfs *, double *t) { return g_base->xCurrentTime(g_base,
 int xGetLastError(sqlite3_vfs *, int n, char *out) { return g_base->xGetLastError(g_base, n, out); }
 int xCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *t) { return g_base->xCurrentTimeInt64(g_base, t); }
 
+quint32 be32(const uchar *p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
+quint32 le32(const uchar *p) { return (quint32(p[3]) << 24) | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | p[0]; }
+
+// SQLite's running checksum of the -wal over N bytes (a multiple of 8).
+void walChecksum(bool bigEndian, const uchar *p, qint64 n, quint32 &s1, quint32 &s2)
+{
+    for (qint64 i = 0; i < n; i += 8) {
+        s1 += (bigEndian ? be32(p + i) : le32(p + i)) + s2;
+        s2 += (bigEndian ? be32(p + i + 4) : le32(p + i + 4)) + s1;
+    }
+}
+
+// Whether the -wal beside PATH holds, in committed frames, every page from
+// HAVEPAGES + 1 up to the database size of its last commit: then SQLite
+// reads a whole database although the file itself is shorter (a checkpoint
+// wrote page 1 and stopped before it extended the file). Reads the -wal as
+// SQLite's recovery does: frames count while their salts and running
+// checksums hold.
+bool walCompletes(const QString &path, quint32 pageSize, qint64 havePages)
+{
+    QFile f(path + QStringLiteral("-wal"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray wal = f.readAll();
+    const auto *w = reinterpret_cast<const uchar *>(wal.constData());
+    if (wal.size() < 32)
+        return false;
+    const quint32 magic = be32(w);
+    if ((magic & 0xFFFFFFFE) != 0x377f0682 || be32(w + 8) != pageSize)
+        return false;
+    const bool bigEndian = (magic & 1) != 0;
+    quint32 s1 = 0, s2 = 0;
+    walChecksum(bigEndian, w, 24, s1, s2);
+    if (s1 != be32(w + 24) || s2 != be32(w + 28))
+        return false;
+    const qint64 frameSize = 24 + qint64(pageSize);
+    QSet<quint32> pending, committed;
+    quint32 dbPages = 0;
+    for (qint64 at = 32; at + frameSize <= wal.size(); at += frameSize) {
+        const uchar *h = w + at;
+        if (std::memcmp(h + 8, w + 16, 8) != 0)
+            break;  // salts of an older generation
+        walChecksum(bigEndian, h, 8, s1, s2);
+        walChecksum(bigEndian, h + 24, pageSize, s1, s2);
+        if (s1 != be32(h + 16) || s2 != be32(h + 20))
+            break;
+        pending.insert(be32(h));
+        if (be32(h + 4) != 0) {  // a commit frame: its size after the commit
+            committed.unite(pending);
+            pending.clear();
+            dbPages = be32(h + 4);
+        }
+    }
+    if (dbPages == 0)
+        return false;
+    for (qint64 p = havePages + 1; p <= dbPages; ++p)
+        if (!committed.contains(quint32(p)))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 void registerVfs()
@@ -200,15 +262,17 @@ Header inspect(const QString &path)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
         return Header::Foreign;
-    if (size < qint64(pageSize))
-        return Header::Truncated;
+    const Header whole = marked ? Header::Marked : Header::Plain;
     // The in-header page count is valid when the change counter (24-27)
     // equals the version-valid-for number (92-95).
     const quint32 pages = (byte(28) << 24) | (byte(29) << 16) | (byte(30) << 8) | byte(31);
     const bool countValid = pages != 0 && std::equal(head.begin() + 24, head.begin() + 28, head.begin() + 92);
-    if (countValid && qint64(pages) * pageSize > size)
-        return Header::Truncated;
-    return marked ? Header::Marked : Header::Plain;
+    if (size < qint64(pageSize) || (countValid && qint64(pages) * pageSize > size)) {
+        // Short of its header's size: whole only when the -wal beside it
+        // supplies every missing page.
+        return walCompletes(path, pageSize, size / pageSize) ? whole : Header::Truncated;
+    }
+    return whole;
 }
 
 bool writeMarker(const QString &path)

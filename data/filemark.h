@@ -31,9 +31,11 @@ enum class Header {
     Marked,      // starts with the marker
     Plain,       // starts with SQLite's own signature
     Foreign,     // starts with anything else (or is shorter than a header)
-    Truncated,   // a database header whose page count the file cannot hold
+    Truncated,   // a database header whose page count the file cannot hold,
+                 // and no -wal beside it that supplies the missing pages
 };
-// Looks at the first 100 bytes and the file size; reads nothing else.
+// Looks at the first 100 bytes and the file size; when the file is shorter
+// than its header says, also at the -wal beside it.
 Header inspect(const QString &path);
 
 // Writes the marker over the first 16 bytes (no truncation) and syncs.

@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include "data/database.h"
 #include "data/format.h"
 
@@ -14,6 +16,13 @@ QString errorText(const QSqlError &e)
 {
     const QString t = e.databaseText();
     return t.isEmpty() ? e.text() : t;
+}
+
+DbError dbError(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return DbError(errorText(e), ok ? code : 0);
 }
 
 QVariant storable(const QVariant &v)
@@ -36,6 +45,42 @@ QVariant storable(const QVariant &v)
 
 int g_depth = 0;
 int g_savepoints = 0;
+// Whether the engine took up our outermost BEGIN (a connection whose
+// authorizer ignores transaction statements never does).
+bool g_began = false;
+// The failure after which the engine ended the transaction by itself.
+QString g_lostText;
+int g_lostCode = 0;
+
+// Whether the engine still holds a transaction (true when there is no
+// connection to ask).
+bool engineInTransaction()
+{
+    sqlite3 *h = db::handle();
+    return !h || sqlite3_get_autocommit(h) == 0;
+}
+
+// A statement of an operation whose transaction the engine has rolled back
+// would run on its own and commit at once: it is refused with the failure
+// that ended the transaction.
+void refuseWhenLost()
+{
+    if (Transaction::lost())
+        throw DbError(g_lostText.isEmpty() ? QStringLiteral("the transaction was rolled back by the database")
+                                           : g_lostText,
+                      g_lostCode);
+}
+
+// A failed statement; remembers it when it ended the transaction.
+DbError failed(const QSqlError &e)
+{
+    DbError error = dbError(e);
+    if (Transaction::lost()) {
+        g_lostText = error.text();
+        g_lostCode = error.code();
+    }
+    return error;
+}
 
 }  // namespace
 
@@ -80,7 +125,7 @@ Query::Query(const QString &sql)
     m_q.setForwardOnly(true);
     const QString text = positional(sql, &m_names);
     if (!m_q.prepare(text))
-        throw DbError(errorText(m_q.lastError()));
+        throw failed(m_q.lastError());
 }
 
 Query::~Query() { m_q.finish(); }
@@ -106,8 +151,9 @@ Query &Query::exec()
         m_q.bindValue(i, *it);
     }
     m_columns.clear();
+    refuseWhenLost();
     if (!m_q.exec())
-        throw DbError(errorText(m_q.lastError()));
+        throw failed(m_q.lastError());
     m_execd = true;
     return *this;
 }
@@ -118,7 +164,7 @@ bool Query::next()
         exec();
     const bool ok = m_q.next();
     if (!ok && m_q.lastError().isValid())
-        throw DbError(errorText(m_q.lastError()));
+        throw failed(m_q.lastError());
     return ok;
 }
 
@@ -158,6 +204,9 @@ Transaction::Transaction()
 {
     if (g_depth == 0) {
         execSql(QStringLiteral("BEGIN IMMEDIATE"));
+        g_began = engineInTransaction();
+        g_lostText.clear();
+        g_lostCode = 0;
     } else {
         m_savepoint = QStringLiteral("sp%1").arg(++g_savepoints);
         execSql(QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -169,7 +218,10 @@ Transaction::~Transaction()
 {
     if (m_done)
         return;
+    const bool lost = Transaction::lost();
     --g_depth;
+    if (lost)
+        return;  // the engine has rolled back already; nothing is left to undo
     try {
         if (m_savepoint.isEmpty()) {
             execSql(QStringLiteral("ROLLBACK"));
@@ -178,8 +230,7 @@ Transaction::~Transaction()
             execSql(QStringLiteral("RELEASE ") + m_savepoint);
         }
     } catch (const DbError &) {
-        // SQLite may already have rolled back by itself (for example after
-        // a full disk); nothing is left to undo then.
+        // A rollback that fails leaves nothing more to do here.
     }
 }
 
@@ -194,3 +245,5 @@ void Transaction::commit()
 }
 
 int Transaction::depth() { return g_depth; }
+
+bool Transaction::lost() { return g_depth > 0 && g_began && !engineInTransaction(); }

@@ -63,7 +63,10 @@ void execSql(const QString &sql);
 
 // All of an operation lands or none of it. Nested transactions become
 // savepoints of the outer one. Destroying an uncommitted transaction rolls
-// it back.
+// it back. When a failure makes the engine roll back the whole transaction
+// itself (a full disk, an I/O error), every later statement of the
+// operation is refused with that failure, so nothing of it can commit on
+// its own.
 class Transaction {
 public:
     Transaction();
@@ -72,6 +75,8 @@ public:
     Transaction &operator=(const Transaction &) = delete;
     void commit();
     static int depth();
+    // A transaction of ours is open but the engine has ended it.
+    static bool lost();
 
 private:
     QString m_savepoint;  // empty for the outermost level
@@ -79,7 +84,9 @@ private:
 };
 
 // Runs F under a savepoint: a database failure inside it is undone and
-// swallowed, the surrounding transaction goes on. Returns whether F succeeded.
+// swallowed, the surrounding transaction goes on. Returns whether F
+// succeeded. A failure that ended the whole transaction is not swallowed:
+// it leaves here and fails the operation.
 template <class F>
 bool ignoringFailure(F f)
 {
@@ -89,6 +96,8 @@ bool ignoringFailure(F f)
         sp.commit();
         return true;
     } catch (const DbError &) {
+        if (Transaction::lost())
+            throw;
         return false;
     }
 }

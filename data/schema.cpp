@@ -134,7 +134,7 @@ void create()
     tx.commit();
 }
 
-QStringList problems()
+QStringList tableProblems()
 {
     QStringList out;
     for (const Table &t : tables()) {
@@ -156,6 +156,12 @@ QStringList problems()
                 out << QStringLiteral("missing column %1.%2").arg(name, col);
         }
     }
+    return out;
+}
+
+QStringList problems()
+{
+    QStringList out = tableProblems();
     for (const Index &i : kIndexes) {
         Query ix(QStringLiteral("select count(*) as n from sqlite_master where type='index' and name=:p1"));
         ix.bind(QStringLiteral(":p1"), QLatin1String(i.name));

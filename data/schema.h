@@ -16,6 +16,9 @@ void create();
 // What is wrong with the open database's tables against the schema: a
 // missing table, a missing column, a missing index. Empty when all is well.
 QStringList problems();
+// The same for tables and columns only: what makes a file another
+// program's database. Reads only.
+QStringList tableProblems();
 
 // The admission item of a new database: code "5xz", "浴资", 5 yuan.
 void addStarterRows();

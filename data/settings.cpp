@@ -5,22 +5,69 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
+#include <climits>
+#include <optional>
+
 namespace {
 
 StationSettings g_station;
 
-QString decode(const QByteArray &raw)
+// Ideographs, CJK punctuation and full-width forms: what the non-ASCII
+// text of a Chinese station's settings consists of.
+bool isCjk(char32_t c)
 {
-    QByteArray bytes = raw;
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
+}
+
+// Whether TEXT has non-ASCII characters and all of them are CJK.
+bool cjkOnly(const QString &text)
+{
+    bool any = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80)
+            continue;
+        if (!isCjk(c))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+std::optional<QString> decodeStrict(QStringDecoder decoder, QByteArrayView bytes)
+{
+    if (!decoder.isValid())
+        return std::nullopt;
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// UTF-8 with or without its byte-order mark, UTF-16 with one, otherwise
+// GBK. Text without a mark that is valid UTF-8 only by accident (a few GBK
+// characters whose bytes happen to form UTF-8: 浴 is D4 A1, "ԡ" in UTF-8)
+// is GBK when GBK reads it as Chinese and UTF-8 does not.
+QString decode(const QByteArray &bytes)
+{
+    using D = QStringDecoder;
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gbk("GBK");
-    if (gbk.isValid())
-        return gbk.decode(bytes);
+        return D(D::Utf8).decode(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return D(D::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return D(D::Utf16BE).decode(bytes.mid(2));
+    const std::optional<QString> gbk = decodeStrict(D("GBK", D::Flag::Stateless), bytes);
+    if (const std::optional<QString> utf8 = decodeStrict(D(D::Utf8, D::Flag::Stateless), bytes)) {
+        const bool byAccident = gbk && cjkOnly(*gbk) && !cjkOnly(*utf8);
+        if (!byAccident)
+            return *utf8;
+    }
+    if (gbk)
+        return *gbk;
+    D lenient("GBK");
+    if (lenient.isValid())
+        return lenient.decode(bytes);
     return QString::fromLatin1(bytes);
 }
 
@@ -34,11 +81,12 @@ QString unquote(QString v)
     return v;
 }
 
-void readInt(const QString &text, int &target)
+// A whole number from LOW to HIGH; anything else keeps the default.
+void readInt(const QString &text, int &target, int low = INT_MIN, int high = INT_MAX)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok, 10);
-    if (ok)
+    if (ok && v >= low && v <= high)
         target = v;
 }
 
@@ -74,19 +122,19 @@ StationSettings StationSettings::read(const QString &path)
         seen.insert(key);
         const QString value = unquote(line.mid(eq + 1));
         if (key == QLatin1String("iniprice"))
-            readInt(value, s.IniPrice);
+            readInt(value, s.IniPrice, 0);
         else if (key == QLatin1String("rootparam"))
             s.RootParam = value;
         else if (key == QLatin1String("servicename"))
             s.ServiceName = value;
         else if (key == QLatin1String("cardnolength"))
-            readInt(value, s.CardNoLength);
+            readInt(value, s.CardNoLength, StationSettings::MinCardNoLength, StationSettings::MaxCardNoLength);
         else if (key == QLatin1String("ifmanage"))
             readInt(value, s.IfManage);
         else if (key == QLatin1String("ifshowini"))
             readInt(value, s.IfShowIni);
         else if (key == QLatin1String("upwarn"))
-            readInt(value, s.UpWarn);
+            readInt(value, s.UpWarn, 0);
     }
     return s;
 }

@@ -599,6 +599,9 @@ void TFrmMain::Timer1Timer()
     m_tickBusy = true;
     try {
         refresh();
+        // Idle after writes: what was committed goes from the -wal into
+        // tepa.dll, so that a copy of the file alone misses nothing.
+        db::checkpointIfWritten();
     } catch (const DbError &e) {
         Msg::box(e.text(), CalderisApp::title(), Msg::Stop);
     }
@@ -634,6 +637,7 @@ void TFrmMain::SubmitEntry(Section section)
     if (text.isEmpty())
         return;
     bool failed = false;
+    bool notStored = false;  // the database could not write the file
     try {
         EntryResult r = EntryResult::Done;
         if (my.input->isChecked())
@@ -661,11 +665,14 @@ void TFrmMain::SubmitEntry(Section section)
         }
         if (!failed)
             reloadSection(section);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         failed = true;
+        notStored = e.isStorageFailure();
     }
     if (failed)
-        Msg::box(QStringLiteral("提交数据失败，请检查数据的合法性！"), QStringLiteral("系统警告"), Msg::Stop);
+        Msg::box(QStringLiteral("提交数据失败，请检查数据的合法性！") +
+                     (notStored ? QStringLiteral("\n\n磁盘已满或无法写入数据库，本次录入没有保存。") : QString()),
+                 QStringLiteral("系统警告"), Msg::Stop);
     edit->clear();
     edit->setFocus();
 }

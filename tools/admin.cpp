@@ -221,9 +221,12 @@ int cmdBackup(const QString &dir, const QString &file)
 
 int cmdCheck(const QString &dir)
 {
+    // The start-up's own verdict: a file it refuses fails the check.
     const QString e = openExisting(dir);
-    if (!e.isEmpty())
-        return fail(e);
+    if (!e.isEmpty()) {
+        out() << e << Qt::endl;
+        return fail(QStringLiteral("%1 does not open").arg(dbPath(dir)));
+    }
     QStringList problems;
     try {
         Query ic(QStringLiteral("PRAGMA integrity_check"));

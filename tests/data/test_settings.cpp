@@ -1,0 +1,106 @@
+// tepa.ini as stations write it: values out of range keep their defaults,
+// and the file is read in the encoding it was written in.
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "data/settings.h"
+
+namespace {
+
+QByteArray encoded(const QString &text, const char *encoding)
+{
+    if (qstrcmp(encoding, "UTF-8") == 0)
+        return text.toUtf8();
+    if (qstrcmp(encoding, "UTF-8 BOM") == 0)
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    if (qstrcmp(encoding, "UTF-16LE BOM") == 0)
+        return QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    if (qstrcmp(encoding, "UTF-16BE BOM") == 0)
+        return QByteArray("\xFE\xFF") + QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+    QStringEncoder e(encoding);
+    return e.encode(text);
+}
+
+StationSettings readBytes(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tepa.ini"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    f.close();
+    return StationSettings::read(path);
+}
+
+}  // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ranges_data();
+    void ranges();
+    void encodings_data();
+    void encodings();
+};
+
+void TestSettings::ranges_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("iniPrice");
+    QTest::addColumn<int>("cardNoLength");
+    QTest::addColumn<int>("upWarn");
+    QTest::newRow("negative admission price") << QByteArray("[Station]\nIniPrice=-5\n") << 5 << 6 << 10;
+    QTest::newRow("free admission") << QByteArray("[Station]\nIniPrice=0\n") << 0 << 6 << 10;
+    QTest::newRow("negative stock warning") << QByteArray("[Station]\nUpWarn=-1\n") << 5 << 6 << 10;
+    QTest::newRow("stock warning at 0") << QByteArray("[Station]\nUpWarn=0\n") << 5 << 6 << 0;
+    QTest::newRow("card number of length 0") << QByteArray("[Station]\nCardNoLength=0\n") << 5 << 6 << 10;
+    QTest::newRow("card number of length 3") << QByteArray("[Station]\nCardNoLength=3\n") << 5 << 6 << 10;
+    QTest::newRow("card number of length 4") << QByteArray("[Station]\nCardNoLength=4\n") << 5 << 4 << 10;
+    QTest::newRow("card number of length 20") << QByteArray("[Station]\nCardNoLength=20\n") << 5 << 20 << 10;
+    QTest::newRow("card number of length 21") << QByteArray("[Station]\nCardNoLength=21\n") << 5 << 6 << 10;
+    QTest::newRow("card number of length -6") << QByteArray("[Station]\nCardNoLength=-6\n") << 5 << 6 << 10;
+    QTest::newRow("all in range") << QByteArray("[Station]\nIniPrice=8\nCardNoLength=8\nUpWarn=3\n") << 8 << 8 << 3;
+}
+
+void TestSettings::ranges()
+{
+    QFETCH(QByteArray, ini);
+    const StationSettings s = readBytes(ini);
+    QTEST(s.IniPrice, "iniPrice");
+    QTEST(s.CardNoLength, "cardNoLength");
+    QTEST(s.UpWarn, "upWarn");
+}
+
+void TestSettings::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("serviceName");
+    QTest::addColumn<QString>("rootParam");
+    const QString svc = QStringLiteral("按摩费"), root = QStringLiteral("门票");
+    const QString text = QStringLiteral("[Station]\r\nServiceName=按摩费\r\nRootParam=门票\r\nIniPrice=7\r\n");
+    for (const char *e : {"UTF-8", "UTF-8 BOM", "UTF-16LE BOM", "UTF-16BE BOM", "GBK"})
+        QTest::newRow(e) << encoded(text, e) << svc << root;
+    // 浴 is D4 A1 in GBK, which is also valid UTF-8 ("ԡ").
+    const QString bath = QStringLiteral("[Station]\nServiceName=浴\nRootParam=5xz\nIniPrice=7\n");
+    QVERIFY(QString::fromUtf8(encoded(bath, "GBK")).contains(QChar(0x0521)));
+    QTest::newRow("GBK that is valid UTF-8 by accident") << encoded(bath, "GBK") << QStringLiteral("浴") << "5xz";
+    // Real UTF-8 whose bytes GBK could read as well stays UTF-8.
+    QTest::newRow("UTF-8 that GBK reads as well")
+        << encoded(QStringLiteral("[Station]\nServiceName=浴资\nIniPrice=7\n"), "UTF-8") << QStringLiteral("浴资")
+        << "5xz";
+}
+
+void TestSettings::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    const StationSettings s = readBytes(bytes);
+    QTEST(s.ServiceName, "serviceName");
+    QTEST(s.RootParam, "rootParam");
+    QCOMPARE(s.IniPrice, 7);
+}
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
