@@ -355,18 +355,23 @@ const QHash<QString, Operation> &operations()
              return refused([&] { CloseVisit(VisitRef{Section::Men, "12", h.v12}); });
          }},
         {"card settlement", [](const House &h) {
-             return refused([&] { PayByCard(VisitRef{Section::Men, "12", h.v12}, "100001", Money::yuan(35)); });
+             CardPayment paid = CardPayment::Done;
+             return refused([&] { paid = PayByCard(VisitRef{Section::Men, "12", h.v12}, "100001"); }) ||
+                    paid != CardPayment::Done;
          }},
         {"merge", [](const House &) {
              return refused([] { MergeInto(Section::Men, Section::Men, "12", "13*14"); });
          }},
         {"plate change", [](const House &h) {
              bool changed = false;
-             return refused([&] { changed = ChangePlate(VisitRef{Section::Men, "12", h.v12}, 40); }) || !changed;
+             return refused([&] {
+                        changed = ChangePlate(VisitRef{Section::Men, "12", h.v12}, "40") == PlateChange::Done;
+                    }) ||
+                    !changed;
          }},
         {"bill-detail line deletion", [](const House &h) {
              bool deleted = false;
-             return refused([&] { deleted = DeleteVisitLine(h.line12Tech); }) || !deleted;
+             return refused([&] { deleted = DeleteVisitLine(h.line12Tech).result == Deletion::Done; }) || !deleted;
          }},
         {"put on account", [](const House &) {
              bool done = false;
@@ -374,7 +379,9 @@ const QHash<QString, Operation> &operations()
          }},
         {"card top-up", [](const House &) {
              bool done = false;
-             return refused([&] { done = cards::topUp("100001", Money::yuan(800), "赵敏敏", "13900000009"); }) ||
+             return refused([&] {
+                        done = cards::topUp("100001", Money::yuan(800), "赵敏敏", "13900000009") == cards::Outcome::Done;
+                    }) ||
                     !done;
          }},
         {"card loss report", [](const House &) { return refused([] { cards::reportLost("100002"); }); }},
@@ -394,7 +401,9 @@ const QHash<QString, Operation> &operations()
              return refused([&] { items::deleteItem(QString::number(h.towel)); });
          }},
         {"receipt add", [](const House &h) {
-             return refused([&] { items::addReceipt(QString::number(h.water), "6", QDate(2024, 5, 2), ""); });
+             bool added = false;
+             return refused([&] { added = items::addReceipt(QString::number(h.water), "6", QDate(2024, 5, 2), ""); }) ||
+                    !added;
          }},
         {"receipt delete", [](const House &h) {
              return refused([&] { items::deleteReceipt(QString::number(h.receipt), "3", "1"); });
@@ -435,7 +444,7 @@ const QHash<QString, Operation> &operations()
              });
          }},
         {"consumption: visit deletion", [](const House &h) {
-             return refused([&] { DeleteVisit(h.settledLine, h.settled, QString()); });
+             return refused([&] { DeleteVisit(h.settledLine, h.settled); });
          }},
         {"technician statistics: record deletion", [](const House &h) {
              return refused([&] { DeleteTechRecord(h.settledRecord, h.settled); });
