@@ -15,6 +15,7 @@
 #include "data/dberror.h"
 #include "data/format.h"
 #include "data/settings.h"
+#include "ui/fields.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 #include "ui/named.h"
@@ -74,6 +75,7 @@ TFrmdoGoWomen::TFrmdoGoWomen(QWidget *parent) : TFrmMidShell(parent)
     Edit4 = named(new QLineEdit(panClient), "Edit4");
     Edit4->setMaxLength(qMax(1, station().CardNoLength));
     Edit4->installEventFilter(this);
+    digitsOnly(Edit4);
     Label7 = named(new QLabel(QStringLiteral("贵宾刷卡"), panClient), "Label7");
     Label7->setEnabled(false);
     Label8 = named(new QLabel(panClient), "Label8");
@@ -120,6 +122,9 @@ TFrmdoGoWomen::TFrmdoGoWomen(QWidget *parent) : TFrmMidShell(parent)
         BitBtn1Click();
     });
     connectHandler(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    // From 结  账 the next stop is the card field.
+    setTabOrder(BitBtn1, Edit4);
+    setTabOrder(Edit4, BitBtn2);
     resize(720, 520);
 }
 

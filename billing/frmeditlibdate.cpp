@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "billing/platechange_ops.h"
+#include "ui/fields.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 #include "ui/named.h"
@@ -85,6 +86,7 @@ TFrmEditLibDate::TFrmEditLibDate(QWidget *parent) : TFrmMidShell(parent)
     lay->addLayout(buttons);
 
     Edit2->installEventFilter(this);
+    digitsOnly(Edit2);
     connectHandler(btnsave, &QPushButton::clicked, this, [this] { btnsaveClick(); });
     connectHandler(btnexit, &QPushButton::clicked, this, [this] { btnexitClick(); });
 }

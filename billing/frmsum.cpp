@@ -11,6 +11,7 @@
 #include "billing/merge_ops.h"
 #include "data/dberror.h"
 #include "frontdesk/lookup_ops.h"
+#include "ui/fields.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 #include "ui/named.h"
@@ -86,6 +87,9 @@ TFrmSum::TFrmSum(QWidget *parent) : TFrmMidShell(parent)
 
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
+    // Plate lists: digits, "*" and blanks between them.
+    acceptOnly(Edit1, QStringLiteral("[0-9* ]*"));
+    acceptOnly(Edit2, QStringLiteral("[0-9* ]*"));
     connectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }

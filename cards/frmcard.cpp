@@ -10,6 +10,7 @@
 #include "cards/frmsearchcard.h"
 #include "data/dberror.h"
 #include "data/settings.h"
+#include "ui/fields.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 
@@ -209,6 +210,7 @@ TFrmCard::TFrmCard(QWidget *parent) : TFrmMidShell(parent)
     m_digitFields = {Edit1, Edit5, Edit6, Edit12, Edit2, Edit4};
     for (QLineEdit *e : m_digitFields) {
         e->installEventFilter(this);
+        digitsOnly(e);
         e->setAttribute(Qt::WA_InputMethodEnabled, false);
         e->setInputMethodHints(Qt::ImhDigitsOnly);
     }

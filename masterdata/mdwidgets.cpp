@@ -66,11 +66,6 @@ QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons)
     return row;
 }
 
-void digitsOnly(QLineEdit *e)
-{
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-}
-
 QString boxTitle() { return QStringLiteral("系统提示"); }
 
 int box(const QString &text, int flags) { return Msg::box(text, boxTitle(), flags); }

@@ -26,7 +26,6 @@ QLabel *label(QWidget *parent, const QString &text);
 // A centred row of BUTTONS.
 QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons);
 // Whole numbers without sign: the field takes the digits and Backspace.
-void digitsOnly(QLineEdit *e);
 // Shows what is typed as "*".
 void maskWithStars(QLineEdit *e);
 

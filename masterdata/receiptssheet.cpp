@@ -10,6 +10,7 @@
 #include "masterdata/frmsystem.h"
 #include "masterdata/items_ops.h"
 #include "masterdata/mdwidgets.h"
+#include "ui/fields.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 
@@ -49,7 +50,7 @@ TReceiptsSheet::TReceiptsSheet(TFrmSystem &window) : m_window(window)
         e->setEnabled(false);
     Edit9 = md::edit(t, QStringLiteral("Edit9"));
     edtinput_num = md::edit(t, QStringLiteral("edtinput_num"));
-    md::digitsOnly(edtinput_num);
+    digitsOnly(edtinput_num);
     DateTimePicker1 = new QDateEdit(t);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);

@@ -9,6 +9,7 @@
 #include "masterdata/frmsystem.h"
 #include "masterdata/mdwidgets.h"
 #include "masterdata/service_ops.h"
+#include "ui/fields.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 
@@ -30,7 +31,7 @@ TServicesSheet::TServicesSheet(TFrmSystem &window) : m_window(window)
     edtxm_mc->setMaxLength(30);
     edtxm_price = md::edit(t, QStringLiteral("edtxm_price"));
     edtxm_price->setMaxLength(4);
-    md::digitsOnly(edtxm_price);
+    digitsOnly(edtxm_price);
     edtxm_bz = md::edit(t, QStringLiteral("edtxm_bz"));
     edtxm_bz->setMaxLength(50);
     btnxm_add = md::button(t, QStringLiteral("btnxm_add"), QStringLiteral("添加"));

@@ -220,8 +220,8 @@ void TestFrmCard::topUpRefusals_data()
     QTest::newRow("no amount") << "100001" << "" << QList<int>()
                                << QStringList{ask, QStringLiteral("请输入充值金额!")} << "Edit2" << 0 << 16;
     QTest::newRow("answered no") << "100001" << "100" << QList<int>{Msg::No} << QStringList{ask} << "" << 0 << 36;
-    // Pasted through the context menu, past the key filter: what is no
-    // amount is named.
+    // Set in code, past the field's own validator (which refuses such a
+    // paste, see digitFieldsRefuseWhatIsNoDigits): what is no amount is named.
     const struct {
         const char *row, *typed, *text;
     } notAmounts[] = {
@@ -260,8 +260,7 @@ void TestFrmCard::topUpRefusals()
     ans.answers = answers;
     // typed by the reader (the lost card is refused as its last digit lands)
     w.Edit1->setText(card);
-    QGuiApplication::clipboard()->setText(amount);
-    w.Edit2->paste();
+    w.Edit2->setText(amount);
     typeText(w.Edit3, QStringLiteral("钱进"));
     QTest::keyClicks(w.Edit4, QStringLiteral("13811112222"));
     w.Edit1->setFocus();
