@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -12,6 +14,20 @@ Msg::ScriptedAnswerer *g_script = nullptr;
 
 QWidget *owner() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                             : QApplication::activeWindow(); }
+
+// A box at least as wide as its whole title needs on the title bar (the
+// window manager's buttons and margins take about 120 pixels more).
+void roomForTitle(QMessageBox &mb, const QString &title)
+{
+    auto *grid = qobject_cast<QGridLayout *>(mb.layout());
+    if (!grid)
+        return;
+    QFont f = mb.font();
+    f.setBold(true);
+    const int need = QFontMetrics(f).horizontalAdvance(title) + 120;
+    grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 }  // namespace
 
 namespace Msg {
@@ -40,12 +56,14 @@ int box(const QString &text, const QString &title, int flags)
         QPushButton *no = mb.addButton(QStringLiteral("否"), QMessageBox::NoRole);
         mb.setDefaultButton(yes);
         mb.setEscapeButton(no);
+        roomForTitle(mb, title);
         mb.exec();
         return mb.clickedButton() == yes ? Yes : No;
     }
     QPushButton *ok = mb.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     mb.setDefaultButton(ok);
     mb.setEscapeButton(ok);
+    roomForTitle(mb, title);
     mb.exec();
     return Ok;
 }

@@ -23,6 +23,7 @@ private slots:
     void handlersStopTheirOwnErrors();
     void windowHandlerErrorStaysInTheHandler();
     void qtSpeaksChinese();
+    void boxIsWideEnoughForItsTitle();
     void scriptedAnswersInOrder();
     void firstButtonIsTheDefault();
 };
@@ -165,6 +166,22 @@ void TestErrors::qtSpeaksChinese()
     for (QAction *a : menu->actions())
         texts << a->text().section(u'\t', 0, 0);
     QVERIFY2(texts.contains(QStringLiteral("粘贴(&P)")), qPrintable(texts.join(u'|')));
+}
+
+void TestErrors::boxIsWideEnoughForItsTitle()
+{
+    const QString title = QStringLiteral("连接数据库失败,请重新配置数据库信息");
+    int width = 0;
+    QTimer::singleShot(50, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        width = w->width();
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    Msg::box(QStringLiteral("好"), title, Msg::Information);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 100, qPrintable(QString::number(width)));
 }
 
 void TestErrors::scriptedAnswersInOrder()
