@@ -6,7 +6,10 @@
 //   calderis-admin add-cards DIR FIRST COUNT BALANCE
 //   calderis-admin backup DIR FILE
 //   calderis-admin check DIR
+//   calderis-admin --help | --version
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -47,12 +50,21 @@ const char *kUsage =
     "  calderis-admin demo DIR                            init plus sample items, services, technicians, cards\n"
     "  calderis-admin add-cards DIR FIRST COUNT BALANCE   issue COUNT cards from number FIRST\n"
     "  calderis-admin backup DIR FILE                     online backup of DIR/tepa.dll, marked\n"
-    "  calderis-admin check DIR                           integrity and schema check\n";
+    "  calderis-admin check DIR                           integrity and schema check\n"
+    "  calderis-admin --help | --version\n";
 
 int usage()
 {
     err() << kUsage;
     return 2;
+}
+
+// A command line that cannot run: what is wrong, then the usage. Nothing
+// has been opened or written at that point.
+int refuse(const QString &why)
+{
+    err() << "calderis-admin: " << why << "\n";
+    return usage();
 }
 
 QString dbPath(const QString &dir) { return QDir(dir).filePath(QStringLiteral("tepa.dll")); }
@@ -247,28 +259,77 @@ int cmdCheck(const QString &dir)
     return 0;
 }
 
+// The commands with the arguments each takes; run gets the command's name
+// followed by those arguments.
+struct Command {
+    QLatin1String name;
+    QStringList args;
+    int (*run)(const QStringList &a);
+};
+
+const Command *findCommand(const QString &name)
+{
+    static const Command commands[] = {
+        {QLatin1String("init"), {QStringLiteral("DIR")}, [](const QStringList &a) { return cmdInit(a.at(1), false); }},
+        {QLatin1String("demo"), {QStringLiteral("DIR")}, [](const QStringList &a) { return cmdInit(a.at(1), true); }},
+        {QLatin1String("add-cards"),
+         {QStringLiteral("DIR"), QStringLiteral("FIRST"), QStringLiteral("COUNT"), QStringLiteral("BALANCE")},
+         cmdAddCards},
+        {QLatin1String("backup"), {QStringLiteral("DIR"), QStringLiteral("FILE")},
+         [](const QStringList &a) { return cmdBackup(a.at(1), a.at(2)); }},
+        {QLatin1String("check"), {QStringLiteral("DIR")}, [](const QStringList &a) { return cmdCheck(a.at(1)); }},
+    };
+    for (const Command &c : commands)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments().mid(1);
+    // The parser sees the options alone, as none takes a value: an argument
+    // such as "-5" is an amount for the command to refuse in its own words,
+    // not an unknown option; after "--" everything is an argument.
+    QStringList options{QStringLiteral("calderis-admin")}, a;
+    bool optionsEnd = false;
+    for (const QString &arg : app.arguments().mid(1)) {
+        if (!optionsEnd && arg == QLatin1String("--"))
+            optionsEnd = true;
+        else if (!optionsEnd && arg.size() > 1 && arg.startsWith(u'-') && !arg.at(1).isDigit())
+            options << arg;
+        else
+            a << arg;
+    }
+    const QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("this text")};
+    const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("the program's version")};
+    QCommandLineParser p;
+    p.addOptions({help, version});
+    if (!p.parse(options))
+        return refuse(p.errorText());
+    if (p.isSet(help)) {
+        out() << kUsage;
+        return 0;
+    }
+    if (p.isSet(version)) {
+        out() << "calderis-admin " << CALDERIS_VERSION << "\n";
+        return 0;
+    }
     if (a.isEmpty())
         return usage();
     const QString cmd = a.first();
-    int rc = 0;
-    if (cmd == QLatin1String("init") && a.size() == 2)
-        rc = cmdInit(a.at(1), false);
-    else if (cmd == QLatin1String("demo") && a.size() == 2)
-        rc = cmdInit(a.at(1), true);
-    else if (cmd == QLatin1String("add-cards") && a.size() == 5)
-        rc = cmdAddCards(a);
-    else if (cmd == QLatin1String("backup") && a.size() == 3)
-        rc = cmdBackup(a.at(1), a.at(2));
-    else if (cmd == QLatin1String("check") && a.size() == 2)
-        rc = cmdCheck(a.at(1));
-    else
-        return usage();
+    const Command *command = findCommand(cmd);
+    if (!command)
+        return refuse(QStringLiteral("no command named %1").arg(cmd));
+    const QStringList given = a.mid(1);
+    if (given.size() < command->args.size())
+        return refuse(QStringLiteral("%1 needs %2").arg(cmd, command->args.join(u' ')));
+    if (given.size() > command->args.size())
+        return refuse(QStringLiteral("%1 takes %2 only, not also: %3")
+                          .arg(cmd, command->args.join(u' '), given.mid(command->args.size()).join(u' ')));
+    const int rc = command->run(a);
     db::close();
     return rc;
 }

@@ -1,6 +1,7 @@
 // calderis-admin, run as the real executable on temporary directories.
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,9 +20,11 @@ struct Run {
     QString err;
 };
 
-Run admin(const QStringList &args)
+Run admin(const QStringList &args, const QString &workingDir = QString())
 {
     QProcess p;
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
     p.start(QStringLiteral(CALDERIS_ADMIN), args);
     p.waitForFinished(60000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
@@ -32,6 +35,16 @@ QByteArray whole(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every file under DIR, its folders included.
+QStringList filesUnder(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
 }
 
 }  // namespace
@@ -52,6 +65,8 @@ private slots:
     void checkFindsProblems();
     void badArguments_data();
     void badArguments();
+    void commandLine_data();
+    void commandLine();
 };
 
 void TestAdmin::initMakesAMarkedDatabase()
@@ -208,6 +223,61 @@ void TestAdmin::badArguments()
     QVERIFY(r.code != 0);
     QVERIFY(!r.err.isEmpty());
     QCOMPARE(whole(QDir(dir.path()).filePath(QStringLiteral("tepa.dll"))), before);
+}
+
+void TestAdmin::commandLine_data()
+{
+    // Run in an empty working directory holding FOLDERS; "." is that directory.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<int>("code");
+    // On stdout when the code is 0; else on the first line of stderr, which
+    // says what is wrong before the usage follows.
+    QTest::addColumn<QString>("said");
+
+    const QString usage = QStringLiteral("usage:");
+    QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << 0 << usage;
+    QTest::newRow("-h") << QStringList{"-h"} << QStringList{} << 0 << usage;
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0 << QStringLiteral("calderis-admin ");
+    QTest::newRow("init --help") << QStringList{"init", "--help"} << QStringList{"--help"} << 0 << usage;
+    QTest::newRow("demo . -h") << QStringList{"demo", ".", "-h"} << QStringList{} << 0 << usage;
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << QStringList{} << 2 << QStringLiteral("frobnicate");
+    QTest::newRow("unknown option after init") << QStringList{"init", ".", "--force"} << QStringList{} << 2
+                                               << QStringLiteral("force");
+    QTest::newRow("unknown option as check's DIR") << QStringList{"check", "--frobnicate"}
+                                                   << QStringList{"--frobnicate"} << 2 << QStringLiteral("frobnicate");
+    QTest::newRow("unknown command") << QStringList{"frobnicate", "."} << QStringList{} << 2
+                                     << QStringLiteral("frobnicate");
+    QTest::newRow("demo without DIR") << QStringList{"demo"} << QStringList{} << 2 << QStringLiteral("DIR");
+    QTest::newRow("backup without FILE") << QStringList{"backup", "."} << QStringList{} << 2
+                                         << QStringLiteral("FILE");
+    QTest::newRow("init with an extra argument") << QStringList{"init", ".", "more"} << QStringList{} << 2
+                                                 << QStringLiteral("more");
+    QTest::newRow("add-cards with an extra argument")
+        << QStringList{"add-cards", ".", "100001", "3", "50", "7"} << QStringList{} << 2 << QStringLiteral("7");
+}
+
+void TestAdmin::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, folders);
+    QFETCH(int, code);
+    QFETCH(QString, said);
+    QTemporaryDir work;
+    for (const QString &f : folders)
+        QVERIFY(QDir(work.path()).mkdir(f));
+    const Run r = admin(args, work.path());
+    QCOMPARE(r.code, code);
+    if (code == 0) {
+        QVERIFY2(r.out.contains(said), qPrintable(r.out));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    } else {
+        const QString first = r.err.section(u'\n', 0, 0);
+        QVERIFY2(first.startsWith(QStringLiteral("calderis-admin: ")) && first.contains(said), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("usage:")), qPrintable(r.err));
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    }
+    QCOMPARE(filesUnder(work.path()), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestAdmin)
