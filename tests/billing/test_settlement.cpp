@@ -41,6 +41,7 @@ private slots:
     void cardFieldTakesDigitsUpToConfiguredLength();
     void cardFieldShowsBalance_data();
     void cardFieldShowsBalance();
+    void tabGoesFromTheButtonToTheCard();
     void cardRefusesABillNotAboveZero_data();
     void cardRefusesABillNotAboveZero();
     void payByCardChecksTheCardAsItDebits_data();
@@ -475,6 +476,15 @@ void TestSettlement::payByCardChecksTheCardAsItDebits()
     QCOMPARE(TestDb::count("tbl_card", "cardmoney=500"), 3);
     QCOMPARE(TestDb::count("tbl_cardlib"), paid ? 4 : 0);
     QCOMPARE(fx::field("tbl_lib", "libflag", m_visit).toInt(), paid ? 1 : 0);
+}
+
+void TestSettlement::tabGoesFromTheButtonToTheCard()
+{
+    openDialog(0, QStringLiteral("12"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg));
+    QTRY_COMPARE(QApplication::focusWidget(), m_dlg->BitBtn1);
+    QTest::keyClick(m_dlg->BitBtn1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_dlg->Edit4);
 }
 
 int main(int argc, char **argv)
