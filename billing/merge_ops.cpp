@@ -1,7 +1,5 @@
 #include "billing/merge_ops.h"
 
-#include <QRegularExpression>
-
 #include "data/query.h"
 #include "frontdesk/entry_ops.h"
 #include "frontdesk/lookup_ops.h"
@@ -59,8 +57,23 @@ bool mergeOne(Section a, Section s, const QString &p, const QString &entry)
 
 QStringList SplitPlateList(const QString &list)
 {
-    static const QRegularExpression separators(QStringLiteral("[*\\s\\x{0}-\\x{1f}]+"));
-    return list.split(separators, Qt::SkipEmptyParts);
+    // By hand rather than by a regular expression: a text with a lone
+    // surrogate (half of a pasted character) does not match one at all and
+    // would stay one entry.
+    QStringList entries;
+    QString entry;
+    for (const QChar c : list) {
+        if (c == u'*' || c.isSpace() || c.unicode() < 0x20) {
+            if (!entry.isEmpty())
+                entries << entry;
+            entry.clear();
+        } else {
+            entry += c;
+        }
+    }
+    if (!entry.isEmpty())
+        entries << entry;
+    return entries;
 }
 
 int MergeInto(Section absorbing, Section source, const QString &absorbingPlate, const QString &list)
