@@ -566,60 +566,70 @@ QString generate(const QString &dir, const GenerateOptions &o, QTextStream &out,
         exec(h, "PRAGMA synchronous=OFF");
         exec(h, "PRAGMA cache_size=-262144");
 
-        Writer w(h, rng, o);
-        exec(h, "BEGIN");
-        w.masterData();
-        exec(h, "COMMIT");
+        // The statements of the writer are finalized before the connection
+        // closes: a connection with live statements cannot close.
+        qint64 visitsWritten = 0;
+        qint64 linesWritten = 0;
+        qint64 rows = 0;
+        {
+            Writer w(h, rng, o);
+            exec(h, "BEGIN");
+            w.masterData();
+            exec(h, "COMMIT");
 
-        const QDate last = end.date();
-        const int days = std::max(1, o.days);  // the last day holds the open visits
-        QElapsedTimer lap;
-        lap.start();
-        qint64 lapRows = w.rows;
-        exec(h, "BEGIN");
-        for (int d = 0; d < days; ++d) {
-            const QDate date = last.addDays(d - days + 1);
-            const bool isLast = d == days - 1;
-            // With no days of history the last day holds only the guests in the house.
-            w.day(date, d, isLast, endSecs, o.days > 0);
-            if ((d + 1) % 10 == 0 || isLast) {
-                exec(h, "COMMIT");
-                if ((d + 1) % 90 == 0 || isLast) {
-                    const double s = lap.nsecsElapsed() / 1e9;
-                    out << QStringLiteral("  up to %1: %2 visits, %3 rows, %4 rows/s")
-                               .arg(date.toString(Qt::ISODate))
-                               .arg(w.visitsWritten)
-                               .arg(w.rows)
-                               .arg(qint64((w.rows - lapRows) / std::max(s, 1e-6)))
-                        << Qt::endl;
-                    lap.restart();
-                    lapRows = w.rows;
+            const QDate last = end.date();
+            const int days = std::max(1, o.days);  // the last day holds the open visits
+            QElapsedTimer lap;
+            lap.start();
+            qint64 lapRows = w.rows;
+            exec(h, "BEGIN");
+            for (int d = 0; d < days; ++d) {
+                const QDate date = last.addDays(d - days + 1);
+                const bool isLast = d == days - 1;
+                // With no days of history the last day holds only the guests in the house.
+                w.day(date, d, isLast, endSecs, o.days > 0);
+                if ((d + 1) % 10 == 0 || isLast) {
+                    exec(h, "COMMIT");
+                    if ((d + 1) % 90 == 0 || isLast) {
+                        const double s = lap.nsecsElapsed() / 1e9;
+                        out << QStringLiteral("  up to %1: %2 visits, %3 rows, %4 rows/s")
+                                   .arg(date.toString(Qt::ISODate))
+                                   .arg(w.visitsWritten)
+                                   .arg(w.rows)
+                                   .arg(qint64((w.rows - lapRows) / std::max(s, 1e-6)))
+                            << Qt::endl;
+                        lap.restart();
+                        lapRows = w.rows;
+                    }
+                    if (!isLast)
+                        exec(h, "BEGIN");
                 }
-                if (!isLast)
-                    exec(h, "BEGIN");
             }
+            exec(h, "BEGIN");
+            w.closeStock();
+            exec(h, "COMMIT");
+            exec(h, "PRAGMA synchronous=FULL");
+            exec(h, "PRAGMA journal_mode=WAL");
+            visitsWritten = w.visitsWritten;
+            linesWritten = w.linesWritten;
+            rows = w.rows;
         }
-        exec(h, "BEGIN");
-        w.closeStock();
-        exec(h, "COMMIT");
-        exec(h, "PRAGMA synchronous=FULL");
-        exec(h, "PRAGMA journal_mode=WAL");
         db::close();
 
         const double secs = clock.nsecsElapsed() / 1e9;
         out << QStringLiteral("generated %1: %2 visits, %3 lines (and as many copies), %4 rows in %5 s: %6 rows/s, %7 MB")
                    .arg(path)
-                   .arg(w.visitsWritten)
-                   .arg(w.linesWritten)
-                   .arg(w.rows)
+                   .arg(visitsWritten)
+                   .arg(linesWritten)
+                   .arg(rows)
                    .arg(secs, 0, 'f', 1)
-                   .arg(qint64(w.rows / std::max(secs, 1e-6)))
+                   .arg(qint64(rows / std::max(secs, 1e-6)))
                    .arg(QFileInfo(path).size() / (1024 * 1024))
             << Qt::endl;
         if (summary) {
-            summary->visits = w.visitsWritten;
-            summary->lines = w.linesWritten;
-            summary->rows = w.rows;
+            summary->visits = visitsWritten;
+            summary->lines = linesWritten;
+            summary->rows = rows;
             summary->seconds = secs;
         }
     } catch (const DbError &e) {

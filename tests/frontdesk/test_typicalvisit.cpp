@@ -28,24 +28,29 @@
 
 namespace {
 
-// Runs WORK on the next modal window to open, then closes that window if
-// WORK left it open. Returns a flag that tells whether it ran.
-std::shared_ptr<bool> onNextModal(std::function<void(QWidget *)> work)
+// Looks for a modal window every 20 ms until one is open, runs WORK on it
+// and closes it if WORK left it open.
+void pollForModal(const std::shared_ptr<bool> &ran, const std::function<void(QWidget *)> &work)
 {
-    auto ran = std::make_shared<bool>(false);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [ran, work, poll] {
+    QTimer::singleShot(20, [ran, work] {
         QWidget *w = QApplication::activeModalWidget();
         if (!w) {
-            QTimer::singleShot(20, *poll);
+            pollForModal(ran, work);
             return;
         }
         *ran = true;
         work(w);
         if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
             d->reject();
-    };
-    QTimer::singleShot(20, *poll);
+    });
+}
+
+// Runs WORK on the next modal window to open, then closes that window if
+// WORK left it open. Returns a flag that tells whether it ran.
+std::shared_ptr<bool> onNextModal(std::function<void(QWidget *)> work)
+{
+    auto ran = std::make_shared<bool>(false);
+    pollForModal(ran, work);
     return ran;
 }
 
