@@ -8,5 +8,8 @@ namespace Clock {
 QDateTime now();
 QDate today();
 void pin(const QDateTime &moment);  // now() returns MOMENT from here on
+// now() returns START, then one second later at every call: a clock that
+// moves between any two readings, for tests of what one operation stamps.
+void pinAdvancing(const QDateTime &start);
 void unpin();
 }  // namespace Clock

@@ -70,13 +70,15 @@ NamePrice nameAndPrice(const QString &code)
 // An item line of the visit, in tbl_detail and in its copy.
 void addItemLine(const QString &plate, const NamePrice &item, qint64 visitId)
 {
+    // The line and its copy carry the same moment.
+    const QDateTime when = Clock::now();
     for (const char *sql : {"insert into tbl_detail(jsno,cardno,dotail,domoney,dotime,keyid) "
                             "values(:p1,:p2,:p3,:p4,:p5,:p6)",
                             "insert into tbl_detail_back(jsno,cardno,dotail,domoney,dotime,keyid) "
                             "values(:p1,:p2,:p3,:p4,:p5,:p6)"}) {
         Query q(QString::fromUtf8(sql));
         q.bind(P1, QStringLiteral("")).bind(P2, plate).bind(P3, item.name).bind(P4, item.price)
-            .bind(P5, Clock::now()).bind(P6, visitId).exec();
+            .bind(P5, when).bind(P6, visitId).exec();
     }
 }
 
@@ -315,9 +317,11 @@ EntryResult ReportService(Section section, const QString &text)
         visitId = OpenVisitId(section, plate);
     }
     try {
-        AddTechnicianRecord(jsno, plate, amount, Clock::now(), visitId);
+        // The record, the line and its copy carry the same moment.
+        const QDateTime when = Clock::now();
+        AddTechnicianRecord(jsno, plate, amount, when, visitId);
         for (LineTable t : {LineTable::Detail, LineTable::DetailBack})
-            AddServiceLine(t, jsno, plate, station().ServiceName, amount, Clock::now(), visitId);
+            AddServiceLine(t, jsno, plate, station().ServiceName, amount, when, visitId);
     } catch (const DbError &) {
         // The women's desk answers a refused service with its own message;
         // the transaction takes back the raised total as well.

@@ -82,6 +82,7 @@ private slots:
 
     void reportOnOpenVisit();
     void reportOpensVisit();
+    void lineAndCopyCarryOneMoment();
     void reportRefused_data();
     void reportRefused();
     void reportAmountsAccepted_data();
@@ -385,6 +386,23 @@ void TestEntryOps::reportOpensVisit()
     QCOMPARE(TestDb::count("tbl_detail", QStringLiteral("keyid=%1 and dotail='技师服务'").arg(id)), 1);
     QCOMPARE(TestDb::count("tbl_detail_back", QStringLiteral("keyid=%1 and dotail='技师服务'").arg(id)), 1);
     QCOMPARE(TestDb::count("tbl_detail"), 1);  // no admission line
+}
+
+void TestEntryOps::lineAndCopyCarryOneMoment()
+{
+    // A clock that moves at every reading: each line, its copy and its
+    // service record still carry the same moment.
+    Clock::pinAdvancing(kNow);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("12.3.5")), EntryResult::Done);
+    QCOMPARE(ReportService(Section::Men, QStringLiteral("12.30.8")), EntryResult::Done);
+    QCOMPARE(TestDb::count("tbl_detail"), 3);
+    QCOMPARE(TestDb::scalar("select count(*) from tbl_detail a join tbl_detail_back b on a.keyid=b.keyid and "
+                            "a.dotail=b.dotail and a.domoney=b.domoney and a.dotime=b.dotime and "
+                            "a.jsno=b.jsno").toInt(),
+             3);
+    QCOMPARE(TestDb::scalar("select count(*) from tbl_lib_js r join tbl_detail d on d.keyid=r.KEYID and "
+                            "d.jsno=r.jsno and d.dotime=r.dotime").toInt(),
+             1);
 }
 
 void TestEntryOps::reportRefused_data()
