@@ -38,18 +38,18 @@ bool IsMergedAway(qint64 visitId)
 QList<SettledVisit> LoadSettledVisits()
 {
     const QDateTime now = Clock::now();
-    // Only settlement sets gotime: a visit closed by a merge has none.
+    // Only settlement sets gotime: a visit closed by a merge has none, and
+    // one whose lines went to another bill is left out as well.
     Query q(QStringLiteral("Select * from tbl_lib where libtime between :p1 and :p2 and libflag=1 "
-                           "and gotime is not null order by gotime desc "));
+                           "and gotime is not null "
+                           "and not exists (select 1 from tbl_detail_hz h where h.keyid=tbl_lib.ID) "
+                           "order by gotime desc "));
     q.bind(QStringLiteral(":p1"), QDateTime(now.date(), QTime(0, 0, 0)))
         .bind(QStringLiteral(":p2"), now);
     QList<SettledVisit> out;
     while (q.next()) {
-        const qint64 id = q.integer(QStringLiteral("ID"));
-        if (IsMergedAway(id))
-            continue;
         SettledVisit v;
-        v.id = id;
+        v.id = q.integer(QStringLiteral("ID"));
         v.plate = q.text(QStringLiteral("Cardno"));
         v.amount = q.money(QStringLiteral("libmoney"));
         v.opened = q.text(QStringLiteral("libtime"));

@@ -1,10 +1,9 @@
 #include "billing/settlement_ops.h"
 
-
+#include "cards/card_ops.h"
 #include "data/clock.h"
 #include "data/format.h"
 #include "data/query.h"
-#include "data/settings.h"
 
 namespace {
 
@@ -14,17 +13,6 @@ QVariant plateValue(const QString &plate)
     bool ok = false;
     const qint64 n = plate.trimmed().toLongLong(&ok);
     return ok ? QVariant(n) : QVariant(plate);
-}
-
-// A card number as the station issues them: CardNoLength digits.
-bool isCardNumber(const QString &card)
-{
-    if (card.size() != station().CardNoLength)
-        return false;
-    for (QChar c : card)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
 }
 
 // Why the debit of CARD changed no row.
@@ -128,7 +116,7 @@ void RecordCardPayment(const VisitRef &visit, const QString &card)
 
 CardPayment PayByCard(const VisitRef &visit, const QString &card)
 {
-    if (!isCardNumber(card))
+    if (!cards::isCardNo(card))
         return CardPayment::UnknownCard;
     Transaction tx;
     const std::optional<Money> amount = OpenBillAmount(visit.section, visit.plate);
