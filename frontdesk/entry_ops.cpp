@@ -264,15 +264,16 @@ EntryResult EnterItems(Section section, const QString &text)
     for (const QString &code : codes) {
         addItemLine(plate, nameAndPrice(code), visitId);
         if (IsStockTracked(code)) {
-            // The stock keeping must never stop a sale.
+            // The stock keeping must never stop a sale. The issue and the
+            // lower stock go together or not at all, so that the stock
+            // always equals receipts minus issues.
             ignoringFailure([&] {
+                const qint64 item = ItemIdOfCode(code);
                 Query out(QStringLiteral("insert into tbl_output(paramid,outputs,outputstime) "
                                          "values(:p1,:p2,:p3)"));
-                out.bind(P1, ItemIdOfCode(code)).bind(P2, 1).bind(P3, Clock::now()).exec();
-            });
-            ignoringFailure([&] {
+                out.bind(P1, item).bind(P2, 1).bind(P3, Clock::now()).exec();
                 Query dec(QStringLiteral("update tbl_param set inikc=inikc-1 where id=:p"));
-                dec.bind(P, ItemIdOfCode(code)).exec();
+                dec.bind(P, item).exec();
             });
         }
     }

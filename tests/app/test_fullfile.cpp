@@ -5,39 +5,24 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 #include <sqlite3.h>
 
 #include <cstring>
-#include <functional>
 
-#include "billing/billdetail_ops.h"
-#include "billing/merge_ops.h"
-#include "billing/platechange_ops.h"
-#include "billing/settlement_ops.h"
-#include "cards/card_ops.h"
 #include "data/clock.h"
 #include "data/database.h"
-#include "data/procedures.h"
 #include "data/query.h"
 #include "data/schema.h"
-#include "frontdesk/entry_ops.h"
 #include "frontdesk/frmmain.h"
-#include "frontdesk/listaction_ops.h"
-#include "masterdata/items_ops.h"
-#include "masterdata/password_ops.h"
-#include "masterdata/service_ops.h"
-#include "masterdata/technician_ops.h"
-#include "reports/consumption_ops.h"
-#include "reports/techstats_ops.h"
+#include "tests/app/writeops.h"
 #include "tests/support/testdb.h"
 #include "ui/msgbox.h"
 
 namespace {
+
+using namespace writeops;
 
 // ---------------------------------------------------------------------------
 // A disk that is full: below the program's own file shim, every write that
@@ -141,31 +126,6 @@ void installFullDisk()
 // ---------------------------------------------------------------------------
 // The file
 
-// Every row of every table, as text, table by table in order of rowid.
-QStringList dump()
-{
-    QStringList out;
-    QStringList tables;
-    {
-        QSqlQuery q(db::connection());
-        q.exec(QStringLiteral("select name from sqlite_master where type='table' order by name"));
-        while (q.next())
-            tables << q.value(0).toString();
-    }
-    for (const QString &t : tables) {
-        QSqlQuery q(db::connection());
-        if (!q.exec(QStringLiteral("select * from %1 order by rowid").arg(t)))
-            out << t + QStringLiteral(": ") + q.lastError().text();
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
-            out << t + QStringLiteral(": ") + row.join(u'|');
-        }
-    }
-    return out;
-}
-
 // Inert rows that fill a table's pages: nothing of the program reads them
 // as visits, lines, items, cards or technicians of the house.
 QString fillerStatement(const QString &table)
@@ -226,231 +186,6 @@ void fillToLimit(const QStringList &tables)
         fillTable(t);
     execSql(QStringLiteral("PRAGMA synchronous=FULL"));
     execSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
-// ---------------------------------------------------------------------------
-// The house: items, technicians, a service, a receipt, cards, three open
-// men's visits, an open women's visit and a visit settled yesterday.
-
-struct House {
-    qint64 water = 0, towel = 0;      // items 1 (stock kept) and 5
-    qint64 tech8 = 0, tech9 = 0;
-    qint64 service = 0, receipt = 0;
-    qint64 v12 = 0, v13 = 0, v14 = 0, w20 = 0, settled = 0;
-    qint64 line12Tech = 0, settledLine = 0, settledRecord = 0, record12 = 0;
-};
-
-qint64 lastId(const QString &table)
-{
-    return TestDb::scalar(QStringLiteral("select max(ID) from ") + table).toLongLong();
-}
-
-qint64 openVisit(const QString &plate, int sex, double money, int flag = 0)
-{
-    TestDb::exec(QStringLiteral("insert into tbl_lib(cardno,sex,libflag,libmoney,libtime) "
-                                "values(:p1,:p2,:p3,:p4,'2024-05-01 09:00:00')"),
-                 {{":p1", plate}, {":p2", sex}, {":p3", flag}, {":p4", money}});
-    return lastId(QStringLiteral("tbl_lib"));
-}
-
-qint64 addLine(qint64 visit, const QString &plate, const QString &item, double amount, const QString &jsno = {},
-               int flag = 0)
-{
-    for (const char *t : {"tbl_detail", "tbl_detail_back"})
-        TestDb::exec(QStringLiteral("insert into %1(keyid,cardno,jsno,dotail,domoney,dotime) "
-                                    "values(:p1,:p2,:p3,:p4,:p5,'2024-05-01 10:00:00')")
-                         .arg(QLatin1String(t)),
-                     {{":p1", visit}, {":p2", plate}, {":p3", jsno}, {":p4", item}, {":p5", amount}});
-    TestDb::exec(QStringLiteral("update tbl_detail set flag=:p1 where ID=:p2"), {{":p1", flag}, {":p2", lastId("tbl_detail")}});
-    return lastId(QStringLiteral("tbl_detail"));
-}
-
-qint64 addRecord(qint64 visit, const QString &plate, const QString &jsno, double amount, int flag = 0)
-{
-    TestDb::exec(QStringLiteral("insert into tbl_lib_js(KEYID,cardno,jsno,domoney,dotime,flagdata,flag) "
-                                "values(:p1,:p2,:p3,:p4,'2024-05-01 10:00:00','20240501',:p5)"),
-                 {{":p1", visit}, {":p2", plate}, {":p3", jsno}, {":p4", amount}, {":p5", flag}});
-    return lastId(QStringLiteral("tbl_lib_js"));
-}
-
-House makeHouse()
-{
-    House h;
-    TestDb::exec("insert into tbl_param(ParamNO,ParamName,ParamPrice,Remark,Ifkc,inikc,pandiankc) "
-                 "values('1','矿泉水',2,'',1,10,10)");
-    h.water = lastId("tbl_param");
-    TestDb::exec("insert into tbl_param(ParamNO,ParamName,ParamPrice,Remark,Ifkc) values('5','毛巾',5,'',0)");
-    h.towel = lastId("tbl_param");
-    TestDb::exec("insert into tbl_js(jsno,jsname,remark) values('8','李娜','123')");
-    h.tech8 = lastId("tbl_js");
-    TestDb::exec("insert into tbl_js(jsno,jsname,remark) values('9','王芳','123')");
-    h.tech9 = lastId("tbl_js");
-    TestDb::exec("insert into tbl_service(servicename,serviceprice,remark) values('按摩',50,'')");
-    h.service = lastId("tbl_service");
-    TestDb::exec(QStringLiteral("insert into tbl_input(ParamID,Inputs,InputsTime,remark) "
-                                "values(:p1,3,'2024-05-01 08:00:00','')"),
-                 {{":p1", h.water}});
-    h.receipt = lastId("tbl_input");
-    TestDb::exec("insert into tbl_card(cardno,cardmoney,cardstate,havename,havemobile) "
-                 "values('100001',500,0,'赵敏','13900000001')");
-    TestDb::exec("insert into tbl_card(cardno,cardmoney,cardstate,havename,havemobile) "
-                 "values('100002',100,0,'钱进','13900000002')");
-
-    h.v12 = openVisit("12", 0, 35);
-    addLine(h.v12, "12", "浴资", 5);
-    h.line12Tech = addLine(h.v12, "12", "服务费", 30, "8");
-    h.record12 = addRecord(h.v12, "12", "8", 30);
-    h.v13 = openVisit("13", 0, 7);
-    addLine(h.v13, "13", "浴资", 5);
-    addLine(h.v13, "13", "矿泉水", 2);
-    h.v14 = openVisit("14", 0, 5);
-    addLine(h.v14, "14", "浴资", 5);
-    h.w20 = openVisit("20", 1, 25);
-    addLine(h.w20, "20", "浴资", 5);
-    addLine(h.w20, "20", "服务费", 20, "9");
-    addRecord(h.w20, "20", "9", 20);
-    h.settled = openVisit("15", 0, 45, 1);
-    TestDb::exec("update tbl_lib set gotime='2024-05-01 12:00:00' where ID=:p1", {{":p1", h.settled}});
-    addLine(h.settled, "15", "浴资", 5, {}, 1);
-    h.settledLine = addLine(h.settled, "15", "服务费", 40, "8", 1);
-    h.settledRecord = addRecord(h.settled, "15", "8", 40, 1);
-    TestDb::exec("insert into tbl_mycount(mydate,sex,mycount) values('2024-05-01',0,4)");
-    return h;
-}
-
-// An operation; true when it was refused (DbError or its failure result).
-using Operation = std::function<bool(const House &)>;
-
-bool refused(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &) {
-        return true;
-    }
-    return false;
-}
-
-const QHash<QString, Operation> &operations()
-{
-    static const QHash<QString, Operation> ops = {
-        {"entry, new plate", [](const House &) {
-             return refused([] { QVERIFY(EnterItems(Section::Men, "30") != EntryResult::Done); });
-         }},
-        {"entry, items", [](const House &) {
-             return refused([] { QVERIFY(EnterItems(Section::Men, "12.5") != EntryResult::Done); });
-         }},
-        {"entry, stock-kept item", [](const House &) {
-             return refused([] { QVERIFY(EnterItems(Section::Men, "12.1.5") != EntryResult::Done); });
-         }},
-        {"report (men)", [](const House &) {
-             return refused([] { QVERIFY(ReportService(Section::Men, "12.60.8") != EntryResult::Done); });
-         }},
-        {"report (women)", [](const House &) {
-             bool bad = false;
-             const bool threw = refused([&] { bad = ReportService(Section::Women, "20.60.9") != EntryResult::Done; });
-             return threw || bad;
-         }},
-        {"cash settlement", [](const House &h) {
-             return refused([&] { CloseVisit(VisitRef{Section::Men, "12", h.v12}); });
-         }},
-        {"card settlement", [](const House &h) {
-             CardPayment paid = CardPayment::Done;
-             return refused([&] { paid = PayByCard(VisitRef{Section::Men, "12", h.v12}, "100001"); }) ||
-                    paid != CardPayment::Done;
-         }},
-        {"merge", [](const House &) {
-             return refused([] { MergeInto(Section::Men, Section::Men, "12", "13*14"); });
-         }},
-        {"plate change", [](const House &h) {
-             bool changed = false;
-             return refused([&] {
-                        changed = ChangePlate(VisitRef{Section::Men, "12", h.v12}, "40") == PlateChange::Done;
-                    }) ||
-                    !changed;
-         }},
-        {"bill-detail line deletion", [](const House &h) {
-             bool deleted = false;
-             return refused([&] { deleted = DeleteVisitLine(h.line12Tech).result == Deletion::Done; }) || !deleted;
-         }},
-        {"put on account", [](const House &) {
-             bool done = false;
-             return refused([&] { done = PutOnAccount(Section::Men, "12"); }) || !done;
-         }},
-        {"card top-up", [](const House &) {
-             bool done = false;
-             return refused([&] {
-                        done = cards::topUp("100001", Money::yuan(800), "赵敏敏", "13900000009") == cards::Outcome::Done;
-                    }) ||
-                    !done;
-         }},
-        {"card loss report", [](const House &) { return refused([] { cards::reportLost("100002"); }); }},
-        {"item add", [](const House &) {
-             items::Check c = items::Check::Done;
-             return refused([&] { c = items::addItem("7", "可乐", Money::yuan(3), "", 1); }) ||
-                    c != items::Check::Done;
-         }},
-        {"item edit", [](const House &h) {
-             items::Check c = items::Check::Done;
-             return refused([&] {
-                        c = items::updateItem(QString::number(h.water), "1", "矿泉水(大)", Money::yuan(3), "冰", 1);
-                    }) ||
-                    c != items::Check::Done;
-         }},
-        {"item delete", [](const House &h) {
-             return refused([&] { items::deleteItem(QString::number(h.towel)); });
-         }},
-        {"receipt add", [](const House &h) {
-             bool added = false;
-             return refused([&] { added = items::addReceipt(QString::number(h.water), "6", QDate(2024, 5, 2), ""); }) ||
-                    !added;
-         }},
-        {"receipt delete", [](const House &h) {
-             return refused([&] { items::deleteReceipt(QString::number(h.receipt), "3", "1"); });
-         }},
-        {"stock initialisation", [](const House &) { return refused([] { items::initialiseStock("1", "50"); }); }},
-        {"service add", [](const House &) {
-             services::Check c = services::Check::Done;
-             return refused([&] { c = services::addService("足疗", Money::yuan(60), ""); }) ||
-                    c != services::Check::Done;
-         }},
-        {"service delete", [](const House &h) {
-             return refused([&] { services::deleteService(QString::number(h.service)); });
-         }},
-        {"technician add", [](const House &) {
-             bool done = false;
-             return refused([&] { done = technicians::addTechnician("10", "张伟", "123"); }) || !done;
-         }},
-        {"technician edit", [](const House &h) {
-             bool done = false;
-             return refused([&] {
-                        done = technicians::updateTechnician(QString::number(h.tech8), "8", "李娜娜", QString("456"));
-                    }) ||
-                    !done;
-         }},
-        {"technician delete", [](const House &h) {
-             return refused([&] { technicians::deleteTechnician(QString::number(h.tech9)); });
-         }},
-        {"password change", [](const House &) {
-             bool done = false;
-             return refused([&] { done = password::changePassword("531864", "654321"); }) || !done;
-         }},
-        {"system initialisation", [](const House &) {
-             return refused([] { procedures::call("sp_qrtepa_setlibini;1"); });
-         }},
-        {"service record procedure", [](const House &h) {
-             return refused([&] {
-                 procedures::call("sp_qrtepa_deletelibJS;1", {{"@id", h.record12}, {"@keyid", h.v12}});
-             });
-         }},
-        {"consumption: visit deletion", [](const House &h) {
-             return refused([&] { DeleteVisit(h.settledLine, h.settled); });
-         }},
-        {"technician statistics: record deletion", [](const House &h) {
-             return refused([&] { DeleteTechRecord(h.settledRecord, h.settled); });
-         }},
-    };
-    return ops;
 }
 
 }  // namespace
@@ -529,7 +264,7 @@ void TestFullFile::nothingOfARefusedOperationStays()
     const QStringList before = dump();
 
     g_diskFull = diskFull;
-    const bool wasRefused = operations().value(operation)(house);
+    const bool wasRefused = !operations().value(operation)(house);
     g_diskFull = false;
     QVERIFY(wasRefused);
     QVERIFY2(!Transaction::lost() && Transaction::depth() == 0, "the operation left a transaction open");
@@ -581,6 +316,25 @@ void TestFullFile::fullDiskIsToldAtTheEntry()
     QCOMPARE(ans.boxes().at(0).flags, 16);
     QCOMPARE(TestDb::count("tbl_lib"), visits);
     QCOMPARE(TestDb::count("tbl_lib", "cardno='30'"), 0);
+    if (text != QStringLiteral("30.5"))
+        return;
+
+    // Space is freed: the same entry goes through on the same connection,
+    // and everything entered before it is still there (the guest count and
+    // the key counters move on).
+    const QStringList before = dump();
+    execSql(QStringLiteral("PRAGMA max_page_count=1073741823"));
+    w.Edit4->clear();
+    QTest::keyClicks(w.Edit4, text);
+    QTest::keyClick(w.Edit4, Qt::Key_Return);
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(TestDb::count("tbl_lib", "cardno='30' and libflag=0"), 1);
+    QCOMPARE(TestDb::count("tbl_lib"), visits + 1);
+    const QStringList after = dump();
+    for (const QString &row : before)
+        QVERIFY2(after.contains(row) || row.startsWith(QStringLiteral("tbl_mycount: ")) ||
+                     row.startsWith(QStringLiteral("sqlite_sequence: ")),
+                 qPrintable(row));
 }
 
 QTEST_MAIN(TestFullFile)

@@ -533,11 +533,17 @@ void TestEntryOps::stockFailureDoesNotStopSale_data()
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<int>("outputs");
     QTest::addColumn<int>("stock");
+    // The issue and the lower stock go together: when either is refused,
+    // neither stays, and the stock still equals what its issues say.
     QTest::newRow("stock issue refused")
-        << "create trigger t before insert on tbl_output begin select raise(abort, 'no'); end" << 0 << 46;
+        << "create trigger t before insert on tbl_output begin select raise(abort, 'no'); end" << 0 << 48;
     QTest::newRow("decrement refused")
-        << "create trigger t before update of inikc on tbl_param begin select raise(abort, 'no'); end" << 2 << 48;
-    QTest::newRow("stock issue table gone") << "drop table tbl_output" << -1 << 46;
+        << "create trigger t before update of inikc on tbl_param begin select raise(abort, 'no'); end" << 0 << 48;
+    QTest::newRow("second decrement refused")
+        << "create trigger t before update of inikc on tbl_param when new.inikc < 47 "
+           "begin select raise(abort, 'no'); end"
+        << 1 << 47;
+    QTest::newRow("stock issue table gone") << "drop table tbl_output" << -1 << 48;
 }
 
 void TestEntryOps::stockFailureDoesNotStopSale()
