@@ -1,12 +1,29 @@
 // The program killed at any moment: a child process runs a fixed random
 // sequence of real front-desk operations on a tepa.dll and is killed with
-// SIGKILL after a random delay, again and again on the same file. After every
-// kill the file is opened through the program's own start-up path and must be
-// intact, marked, consistent, and hold every operation the child saw commit.
+// SIGKILL, again and again. After every kill the file is opened through the
+// program's own start-up path and must be intact, marked, consistent, and
+// hold every operation the child saw commit.
 //
-//   test_crash --child DIR SEED   the child (started by the test itself)
+// killedAtAnyMomentLosesNothingCommitted kills after a random delay, on the
+// same file round after round. killedAtEachWriteAndSync starts every round
+// from a fresh copy of one file with some history and kills the child on the
+// spot at its N-th call that changes a file on disk (a write, sync,
+// truncation or deletion of the database, its -wal or a journal), before
+// that call is made; N runs through a sequence of about thirty operations,
+// the idle checkpoints and the close, whose checkpoint empties the -wal.
+// There the syncs are counted but not made: a kill loses nothing written.
+//
+//   test_crash --child DIR SEED        the child of the random kills
+//   test_crash --child DIR SEED STOP   the child killed at its STOP-th disk
+//                                      call; STOP 0 counts the calls into
+//                                      DIR/diskcalls instead
 //   CALDERIS_CRASH_SEED=S         another sequence (default 20240501)
-//   CALDERIS_CRASH_ROUNDS=N       N kills instead of 60
+//   CALDERIS_CRASH_ROUNDS=N       N random kills instead of 60
+//   CALDERIS_CRASH_SECONDS=T      T seconds instead of 15 for the kills at
+//                                 each disk call: at every call of a
+//                                 checkpoint or the close whatever the time,
+//                                 then at every other call when the time
+//                                 allows, else at an even spread of them
 //
 // The child writes DIR/started.log before each operation (a kill does not
 // lose what a process has written, only a power cut would) and appends to
@@ -19,12 +36,16 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <optional>
 
@@ -49,7 +70,7 @@ constexpr qint64 kStartStock = 1000;
 constexpr qint64 kStartCardYuan = 5000;
 
 // Row counts that the operations of the child only ever raise.
-constexpr int kCounters = 6;
+constexpr int kCounters = 7;
 const char *const kCounterSql[kCounters] = {
     "select count(*) from tbl_lib",
     "select count(*) from tbl_lib where libflag=1",
@@ -57,9 +78,10 @@ const char *const kCounterSql[kCounters] = {
     "select count(*) from tbl_detail_hz",
     "select count(*) from tbl_output",
     "select count(*) from tbl_cardlib",
+    "select coalesce(sum(mycount),0) from tbl_mycount",
 };
 const char *const kCounterName[kCounters] = {"visits", "closed visits", "line copies", "merged lines", "issues",
-                                             "card payments"};
+                                             "card payments", "guests"};
 using Counts = std::array<qint64, kCounters>;
 
 qint64 scalar(const QString &sql)
@@ -93,6 +115,102 @@ void appendLine(const QString &path, const QByteArray &line, bool sync)
 }
 
 // ---------------------------------------------------------------------------
+// A kill at a chosen disk call. Made the default VFS before the program's
+// file shim registers, so that the shim works on top of it: the files SQLite
+// opens are the operating system's own, with write, sync and truncation
+// counted, and so are deletions. The call numbered g_killAt kills the
+// process before it is made.
+
+sqlite3_vfs *g_os = nullptr;
+sqlite3_vfs g_killVfs;
+qint64 g_diskCalls = 0;
+qint64 g_killAt = 0;  // 0: only count
+enum DiskCall { Write, Sync, Truncation, Deletion };
+std::array<qint64, 4> g_callsOfKind{};
+
+// The operating system's methods of a kind of file, and the same with the
+// calls that change the file counted.
+struct CountedMethods {
+    const sqlite3_io_methods *os = nullptr;
+    sqlite3_io_methods counted{};
+};
+std::array<CountedMethods, 4> g_methods;
+
+void diskCall(DiskCall kind)
+{
+    ++g_callsOfKind[kind];
+    if (++g_diskCalls == g_killAt)
+        ::raise(SIGKILL);
+}
+
+const sqlite3_io_methods *osMethods(sqlite3_file *f)
+{
+    for (const CountedMethods &m : g_methods)
+        if (f->pMethods == &m.counted)
+            return m.os;
+    qFatal("a file the kill switch did not open");
+}
+
+int kWrite(sqlite3_file *f, const void *buf, int n, sqlite3_int64 offset)
+{
+    diskCall(Write);
+    return osMethods(f)->xWrite(f, buf, n, offset);
+}
+int kTruncate(sqlite3_file *f, sqlite3_int64 size)
+{
+    diskCall(Truncation);
+    return osMethods(f)->xTruncate(f, size);
+}
+// A kill loses nothing a process has written, synced or not (only a power
+// cut would), so a sync is counted as a point to be killed at and otherwise
+// left out: the rounds run many times faster.
+int kSync(sqlite3_file *, int)
+{
+    diskCall(Sync);
+    return SQLITE_OK;
+}
+
+int kOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags)
+{
+    const int rc = g_os->xOpen(g_os, name, f, flags, outFlags);
+    if (rc != SQLITE_OK || !f->pMethods)
+        return rc;
+    for (CountedMethods &m : g_methods) {
+        if (!m.os) {
+            m.os = f->pMethods;
+            m.counted = *f->pMethods;
+            m.counted.xWrite = kWrite;
+            m.counted.xTruncate = kTruncate;
+            m.counted.xSync = kSync;
+        }
+        if (m.os == f->pMethods) {
+            f->pMethods = &m.counted;
+            return rc;
+        }
+    }
+    qFatal("more kinds of files than the kill switch knows");
+}
+
+int kDelete(sqlite3_vfs *, const char *name, int syncDir)
+{
+    diskCall(Deletion);
+    return g_os->xDelete(g_os, name, syncDir);
+}
+
+void installKillSwitch(qint64 killAt)
+{
+    sqlite3_initialize();
+    g_os = sqlite3_vfs_find(nullptr);
+    g_killVfs = *g_os;
+    g_killVfs.pNext = nullptr;
+    g_killVfs.zName = "killswitch";
+    g_killVfs.xOpen = kOpen;
+    g_killVfs.xDelete = kDelete;
+    g_killAt = killAt;
+    sqlite3_vfs_register(&g_killVfs, 1);
+}
+
+// ---------------------------------------------------------------------------
 // The child
 
 struct OpenRow {
@@ -113,7 +231,11 @@ QList<OpenRow> openVisits(std::optional<Section> only = std::nullopt)
     return out;
 }
 
-int runChild(const QString &dir, quint64 seed)
+// Runs STEPS steps of the sequence SEED (an operation, an idle checkpoint,
+// or nothing when the drawn operation finds nothing to work on), with one
+// more idle checkpoint at step CHECKPOINTAT, and closes the database. The
+// number of disk calls made before the close goes to *CALLSBEFORECLOSE.
+int runChild(const QString &dir, quint64 seed, int steps, int checkpointAt, qint64 *callsBeforeClose)
 {
     QRandomGenerator rng(seed);
     const QString err = prepareAndConnectQuietly(dir);
@@ -123,15 +245,21 @@ int runChild(const QString &dir, quint64 seed)
     }
     const QString started = QDir(dir).filePath("started.log");
     const QString committed = QDir(dir).filePath("committed.log");
+    // Under the kill switch: the disk calls made before each operation
+    // started and around each idle checkpoint.
+    const QString calls = QDir(dir).filePath("calls.log");
     auto section = [&] { return rng.bounded(2) ? Section::Women : Section::Men; };
     auto plate = [&] { return QString::number(rng.bounded(1, 41)); };
     auto pick = [&](const QList<OpenRow> &l) { return l.at(int(rng.bounded(qsizetype(l.size())))); };
     qint64 deletions = 0;
 
-    for (int seq = 1; seq <= 5000; ++seq) {
+    for (int seq = 1; seq <= steps; ++seq) {
         const int r = int(rng.bounded(100));
-        if (r < 5) {  // the main window's idle checkpoint
+        if (r < 5 || seq == checkpointAt) {  // the main window's idle checkpoint
+            const qint64 from = g_diskCalls;
             db::checkpointIfWritten();
+            if (g_os)
+                appendLine(calls, QStringLiteral("checkpoint %1 %2").arg(from).arg(g_diskCalls).toUtf8(), false);
             continue;
         }
         QString kind;
@@ -226,6 +354,8 @@ int runChild(const QString &dir, quint64 seed)
         }
 
         appendLine(started, QStringLiteral("%1 %2").arg(seq).arg(kind).toUtf8(), false);
+        if (g_os)
+            appendLine(calls, QStringLiteral("%1 %2").arg(seq).arg(g_diskCalls).toUtf8(), false);
         bool done = false;
         try {
             done = op();
@@ -242,8 +372,9 @@ int runChild(const QString &dir, quint64 seed)
         for (qint64 n : c)
             fields << QString::number(n);
         fields << QString::number(deletions) << kind;
-        appendLine(committed, fields.join(u' ').toUtf8(), true);
+        appendLine(committed, fields.join(u' ').toUtf8(), !g_os);
     }
+    *callsBeforeClose = g_diskCalls;
     db::close();
     return 0;
 }
@@ -251,9 +382,29 @@ int runChild(const QString &dir, quint64 seed)
 // ---------------------------------------------------------------------------
 // The parent
 
+// Per section: the guests counted, and the visits opened by an item entry
+// (a visit opened by a service report carries its technician and is not
+// counted).
+struct GuestTally {
+    std::array<qint64, 2> guests{};
+    std::array<qint64, 2> visits{};
+};
+
+GuestTally readGuestTally()
+{
+    GuestTally t;
+    for (int sex = 0; sex < 2; ++sex) {
+        t.guests[sex] =
+            scalar(QStringLiteral("select coalesce(sum(mycount),0) from tbl_mycount where sex=%1").arg(sex));
+        t.visits[sex] = scalar(QStringLiteral("select count(*) from tbl_lib where sex=%1 and jsno is null").arg(sex));
+    }
+    return t;
+}
+
 struct State {
     Counts counts{};
     qint64 gap = 0;
+    GuestTally tally;
     QHash<QString, qint64> balance;  // fen
 };
 
@@ -262,6 +413,7 @@ State readState()
     State s;
     s.counts = readCounts();
     s.gap = copyGap();
+    s.tally = readGuestTally();
     for (const QString &c : kCards)
         s.balance[c] = cards::find(c)->money->fen();
     return s;
@@ -271,6 +423,22 @@ QByteArray headerOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.read(16) : QByteArray();
+}
+
+// A file whose header counts more pages than it holds: a checkpoint that
+// grew the file was cut short, and the -wal beside it has the rest.
+bool shorterThanItsHeader(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || h.mid(24, 4) != h.mid(92, 4))
+        return false;
+    const auto byte = [&](int i) { return qint64(uchar(h.at(i))); };
+    const qint64 pageSize = byte(16) << 8 | byte(17);
+    const qint64 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
+    return (pageSize == 1 ? 65536 : pageSize) * pages > f.size();
 }
 
 QList<QStringList> readLog(const QString &path)
@@ -285,7 +453,43 @@ QList<QStringList> readLog(const QString &path)
     return out;
 }
 
-void makeHouse(const QString &file)
+// PASTVISITS settled visits of an earlier day, each with two items, a
+// service, their copies and a guest count, a bottle of water for every
+// other one and a card payment for every third: the tables are spread over
+// many pages, so that the rows of a short sequence start new ones here and
+// there and a checkpoint grows the file.
+void addHistory(int pastVisits)
+{
+    Transaction tx;
+    execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<%1) "
+                           "insert into tbl_lib(cardno,sex,libflag,libmoney,libtime,gotime) "
+                           "select 1+i%40, i%2, 1, 13+28*(i%3>0), "
+                           "printf('2024-04-30 %02d:%02d:00',8+i/60%14,i%60), '2024-04-30 23:00:00' from n")
+                .arg(pastVisits));
+    for (const char *sql : {
+             "insert into tbl_detail(keyid,cardno,jsno,dotail,domoney,dotime,flag) "
+             "select ID,cardno,'','毛巾',5,libtime,1 from tbl_lib",
+             "insert into tbl_detail(keyid,cardno,jsno,dotail,domoney,dotime,flag) "
+             "select ID,cardno,'','茶',8,libtime,1 from tbl_lib",
+             "insert into tbl_detail(keyid,cardno,jsno,dotail,domoney,dotime,flag) "
+             "select ID,cardno,cast(8+ID%2 as text),'服务费',28,libtime,1 from tbl_lib where libmoney>13",
+             "insert into tbl_detail_back(jsno,cardno,dotail,domoney,dotime,keyid) "
+             "select jsno,cardno,dotail,domoney,dotime,keyid from tbl_detail",
+             "insert into tbl_lib_js(KEYID,cardno,jsno,domoney,dotime,flagdata,flag) "
+             "select keyid,cardno,jsno,domoney,dotime,'20240430',1 from tbl_detail where jsno<>''",
+             "insert into tbl_output(ParamID,Outputs,OutputsTime) "
+             "select (select ID from tbl_param where ParamNO='1'),1,libtime from tbl_lib where ID%2=0",
+             "update tbl_param set inikc=inikc-(select count(*) from tbl_output o where o.ParamID=tbl_param.ID)",
+             "insert into tbl_cardlib(cardno,card,dotail,domoney,dotime,jsno,flag) "
+             "select cardno,'100001',dotail,domoney,dotime,jsno,1 from tbl_detail where keyid%3=0",
+             "insert into tbl_mycount(mydate,sex,mycount) "
+             "select '2024-04-30',sex,count(*) from tbl_lib group by sex",
+         })
+        execSql(QString::fromUtf8(sql));
+    tx.commit();
+}
+
+void makeHouse(const QString &file, int pastVisits = 0)
 {
     setStation(StationSettings());
     db::open(file, db::OpenMode::Create);
@@ -301,6 +505,8 @@ void makeHouse(const QString &file)
                                "values('%1',%2,0,'会员','13900000000')")
                     .arg(c)
                     .arg(kStartCardYuan));
+    if (pastVisits > 0)
+        addHistory(pastVisits);
     db::close();
 }
 
@@ -366,6 +572,20 @@ QString checkAfterKill(const QString &dir, const State &before, int *committedOp
                 .arg(q.text("ParamNO")).arg(q.integer("inikc")).arg(q.integer("e"));
     }
 
+    // An item entry that opens a visit counts its guest in the same
+    // transaction: one guest for every such visit, never one without the
+    // other.
+    {
+        const GuestTally now = readGuestTally();
+        for (int sex = 0; sex < 2; ++sex) {
+            const qint64 guests = now.guests[sex] - before.tally.guests[sex];
+            const qint64 visits = now.visits[sex] - before.tally.visits[sex];
+            if (guests != visits)
+                return QStringLiteral("section %1: %2 guests counted, %3 visits opened by an item entry")
+                    .arg(sex).arg(guests).arg(visits);
+        }
+    }
+
     // What the child logged as committed is there; what it started last may
     // or may not be.
     const QList<QStringList> done = readLog(QDir(dir).filePath("committed.log"));
@@ -423,19 +643,45 @@ QString checkAfterKill(const QString &dir, const State &before, int *committedOp
     return {};
 }
 
+// The file of DIR as the program finds it at its next start, after the
+// child ended there: empty when everything holds, otherwise what is wrong
+// and where the child was.
+QString checkRound(const QString &dir, const State &before, int *committedOps)
+{
+    const QList<QStringList> started = readLog(QDir(dir).filePath("started.log"));
+    const QString killPoint = started.isEmpty()
+                                  ? QStringLiteral("before the first operation")
+                                  : QStringLiteral("during or after operation ") + started.last().join(u' ');
+    QString problem = checkAfterKill(dir, before, committedOps);
+    if (problem.isEmpty() && headerOf(QDir(dir).filePath("tepa.dll")) != filemark::marker())
+        problem = QStringLiteral("the file lost its marker (after closing)");
+    return problem.isEmpty() ? QString() : killPoint + ": " + problem;
+}
+
+quint64 crashSeed()
+{
+    return qEnvironmentVariableIsSet("CALDERIS_CRASH_SEED") ? qEnvironmentVariable("CALDERIS_CRASH_SEED").toULongLong()
+                                                            : 20240501;
+}
+
+// The sequence of the kills at each disk call: about thirty operations, an
+// idle checkpoint in the middle, and the close.
+constexpr int kShortSteps = 36;
+constexpr int kShortCheckpointAt = kShortSteps / 2;
+constexpr int kPastVisits = 300;
+
 }  // namespace
 
 class TestCrash : public QObject {
     Q_OBJECT
 private slots:
     void killedAtAnyMomentLosesNothingCommitted();
+    void killedAtEachWriteAndSync();
 };
 
 void TestCrash::killedAtAnyMomentLosesNothingCommitted()
 {
-    const quint64 seed = qEnvironmentVariableIsSet("CALDERIS_CRASH_SEED")
-                             ? qEnvironmentVariable("CALDERIS_CRASH_SEED").toULongLong()
-                             : 20240501;
+    const quint64 seed = crashSeed();
     const int rounds = qEnvironmentVariableIsSet("CALDERIS_CRASH_ROUNDS")
                            ? qEnvironmentVariableIntValue("CALDERIS_CRASH_ROUNDS")
                            : 60;
@@ -471,25 +717,174 @@ void TestCrash::killedAtAnyMomentLosesNothingCommitted()
             QVERIFY(child.waitForFinished(10000));
             ++kills;
         }
-        const QList<QStringList> started = readLog(QDir(dir).filePath("started.log"));
-        const QString killPoint = started.isEmpty() ? QStringLiteral("before the first operation")
-                                                    : QStringLiteral("during or after operation ") +
-                                                          started.last().join(u' ');
-        const QString problem = checkAfterKill(dir, before, &committed);
-        QVERIFY2(problem.isEmpty(), qPrintable(where + ", " + killPoint + ": " + problem));
-        QVERIFY2(headerOf(QDir(dir).filePath("tepa.dll")) == filemark::marker(),
-                 qPrintable(where + ": the file lost its marker (after closing)"));
+        const QString problem = checkRound(dir, before, &committed);
+        QVERIFY2(problem.isEmpty(), qPrintable(where + ", " + problem));
     }
     qInfo("%d rounds, %d kills, %d operations committed, %lld ms", rounds, kills, committed,
           qint64(clock.elapsed()));
     QVERIFY(committed > 0);
 }
 
+void TestCrash::killedAtEachWriteAndSync()
+{
+    const quint64 seed = crashSeed();
+    const qint64 budgetMs = 1000 * (qEnvironmentVariableIsSet("CALDERIS_CRASH_SECONDS")
+                                        ? qEnvironmentVariableIntValue("CALDERIS_CRASH_SECONDS")
+                                        : 15);
+    QElapsedTimer clock;
+    clock.start();
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    // Every round starts from a copy of the same file, so that the N-th
+    // disk call of the child is the same point of the sequence each time.
+    const QString master = tmp.filePath("master");
+    const QString dir = tmp.filePath("round");
+    QVERIFY(QDir().mkpath(master));
+    makeHouse(QDir(master).filePath("tepa.dll"), kPastVisits);
+    QVERIFY(prepareAndConnectQuietly(master).isEmpty());
+    const State before = readState();
+    db::close();
+
+    // Starts the child on a fresh copy, to be killed at its STOP-th call.
+    auto runRound = [&](qint64 stop, QProcess &child) {
+        QDir(dir).removeRecursively();
+        if (!QDir().mkpath(dir) || !QFile::copy(QDir(master).filePath("tepa.dll"), QDir(dir).filePath("tepa.dll")))
+            return false;
+        child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--child", dir, QString::number(seed), QString::number(stop)});
+        return child.waitForStarted() && child.waitForFinished(120000);
+    };
+
+    // The whole sequence once, counting.
+    qint64 calls = 0, closing = 0;
+    QString kinds;
+    int sequenceOps = 0;
+    QList<std::pair<qint64, int>> opStarts;  // disk calls made before the operation started, its number
+    QList<std::pair<qint64, qint64>> checkpoints;  // the first and the last disk call of an idle checkpoint
+    {
+        QProcess child;
+        QVERIFY(runRound(0, child));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(QStringLiteral("seed %1: the counting run ended with %2").arg(seed).arg(child.exitCode())));
+        const QList<QStringList> total = readLog(QDir(dir).filePath("diskcalls"));
+        QCOMPARE(total.size(), 1);
+        calls = total.first().value(0).toLongLong();
+        closing = calls - total.first().value(1).toLongLong();
+        kinds = QStringLiteral("%1 writes, %2 syncs, %3 truncations, %4 deletions")
+                    .arg(total.first().value(2), total.first().value(3), total.first().value(4),
+                         total.first().value(5));
+        QVERIFY(closing > 0 && closing < calls);
+        for (const QStringList &l : readLog(QDir(dir).filePath("calls.log"))) {
+            if (l.first() != "checkpoint")
+                opStarts.append({l.value(1).toLongLong(), l.first().toInt()});
+            else if (l.value(2).toLongLong() > l.value(1).toLongLong())
+                checkpoints.append({l.value(1).toLongLong() + 1, l.value(2).toLongLong()});
+        }
+        QVERIFY2(!checkpoints.isEmpty(), "no idle checkpoint wrote anything");
+        const QString problem = checkRound(dir, before, &sequenceOps);
+        QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("seed %1, the whole sequence, ").arg(seed) + problem));
+    }
+
+    // Kills the child before its disk call N and checks what it left.
+    QSet<qint64> inCheckpoint;
+    for (const auto &[first, last] : std::as_const(checkpoints))
+        for (qint64 n = first; n <= last; ++n)
+            inCheckpoint << n;
+    int kills = 0, committed = 0, shortFiles = 0;
+    auto killRound = [&](qint64 n) {
+        const QString phase = n > calls - closing ? QStringLiteral(" (at the close)")
+                              : inCheckpoint.contains(n) ? QStringLiteral(" (idle checkpoint)")
+                                                         : QString();
+        const QString where =
+            QStringLiteral("seed %1, killed before disk call %2 of %3%4").arg(seed).arg(n).arg(calls).arg(phase);
+        QProcess child;
+        QVERIFY2(runRound(n, child), qPrintable(where + ": the child did not run"));
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGKILL,
+                 qPrintable(where + QStringLiteral(": the child ended by itself with %1").arg(child.exitCode())));
+        ++kills;
+        // The same point of the sequence as in the counting run.
+        int expected = 0;
+        for (const auto &[made, seq] : std::as_const(opStarts))
+            if (made < n)
+                expected = seq;
+        const QList<QStringList> started = readLog(QDir(dir).filePath("started.log"));
+        const int last = started.isEmpty() ? 0 : started.last().first().toInt();
+        QVERIFY2(last == expected,
+                 qPrintable(where + QStringLiteral(": killed in operation %1, the counting run was in %2 there")
+                                        .arg(last).arg(expected)));
+        if (shorterThanItsHeader(QDir(dir).filePath("tepa.dll")))
+            ++shortFiles;
+        const QString problem = checkRound(dir, before, &committed);
+        QVERIFY2(problem.isEmpty(), qPrintable(where + ", " + problem));
+    };
+
+    // Every call of the checkpoints and the close, whatever the time.
+    QList<qint64> mandatory(inCheckpoint.cbegin(), inCheckpoint.cend());
+    std::sort(mandatory.begin(), mandatory.end());
+    for (qint64 n = calls - closing + 1; n <= calls; ++n)
+        mandatory << n;
+    const qint64 mandatoryFrom = clock.elapsed();
+    for (const qint64 n : std::as_const(mandatory)) {
+        killRound(n);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY2(shortFiles > 0, qPrintable(QStringLiteral("seed %1: no checkpoint of the sequence grew the file, so no "
+                                                       "kill left it shorter than its header says")
+                                            .arg(seed)));
+
+    // The others: all of them when the time allows, otherwise every
+    // stride-th from a drawn offset, in a drawn order so that a run cut
+    // short by the time still spreads over the sequence. Those rounds run
+    // part of the sequence only, about three quarters of the time of a
+    // round killed in a checkpoint on average.
+    const qint64 roundMs = std::max<qint64>(1, (clock.elapsed() - mandatoryFrom) / qMax(1, int(mandatory.size())));
+    const qint64 others = calls - closing - qint64(inCheckpoint.size());
+    const qint64 affordable = std::max<qint64>(1, (budgetMs - clock.elapsed()) * 4 / (3 * roundMs));
+    const qint64 stride = affordable >= others ? 1 : (others + affordable - 1) / affordable;
+    QRandomGenerator rng(seed);
+    const qint64 offset = qint64(rng.bounded(quint64(stride)));
+    QList<qint64> spread;
+    qint64 index = 0;
+    for (qint64 n = 1; n <= calls - closing; ++n)
+        if (!inCheckpoint.contains(n) && index++ % stride == offset)
+            spread << n;
+    std::shuffle(spread.begin(), spread.end(), rng);
+    for (const qint64 n : std::as_const(spread)) {
+        if (clock.elapsed() > budgetMs)
+            break;
+        killRound(n);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("%lld disk calls (%s) for %d committed operations, %d of them in %d idle checkpoints and %lld at the "
+          "close; %d kills: at every checkpoint call, and at %d of %lld others (stride %lld); %d left the "
+          "file shorter than its header says; %d operations found committed; %lld ms",
+          calls, qPrintable(kinds), sequenceOps, int(inCheckpoint.size()), int(checkpoints.size()), closing, kills,
+          kills - int(mandatory.size()), others, stride, shortFiles, committed, qint64(clock.elapsed()));
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         QCoreApplication app(argc, argv);
-        return runChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toULongLong());
+        qint64 unused = 0;
+        return runChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toULongLong(), 5000, 0, &unused);
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0) {
+        installKillSwitch(QByteArray(argv[4]).toLongLong());
+        QCoreApplication app(argc, argv);
+        const QString dir = QString::fromLocal8Bit(argv[2]);
+        qint64 beforeClose = 0;
+        const int rc = runChild(dir, QByteArray(argv[3]).toULongLong(), kShortSteps, kShortCheckpointAt, &beforeClose);
+        if (rc == 0 && g_killAt == 0) {
+            QByteArrayList numbers{QByteArray::number(g_diskCalls), QByteArray::number(beforeClose)};
+            for (qint64 n : g_callsOfKind)
+                numbers << QByteArray::number(n);
+            appendLine(QDir(dir).filePath("diskcalls"), numbers.join(' '), true);
+        }
+        return rc;
     }
     QCoreApplication app(argc, argv);
     TestCrash t;
