@@ -1,10 +1,12 @@
 #include "data/database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "data/dberror.h"
 #include "data/filemark.h"
@@ -43,6 +45,64 @@ QString openConnection(const QString &abs, OpenMode mode)
     const QSqlError e = c.lastError();
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
+
+// Closes the shared connection. With CHECKPOINT, after moving everything
+// from the -wal into the file; without, the file and the -wal stay exactly
+// as they are (SQLite's own checkpoint at the last close is turned off too).
+void closeConnection(bool checkpoint)
+{
+    const QString name = QLatin1String(kConnection);
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase c = QSqlDatabase::database(name, false);
+        if (c.isOpen()) {
+            sqlite3 *h = handle();
+            if (h && !checkpoint)
+                sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            // Everything into the file itself and an empty -wal behind, so
+            // that a copy of tepa.dll alone is complete.
+            if (h && checkpoint && sqlite3_get_autocommit(h) != 0)
+                sqlite3_wal_checkpoint_v2(h, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            c.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    g_path.clear();
+    g_handle = nullptr;
+}
+
+// A -wal beside the file is read together with the file on a connection of
+// its own that can neither write nor checkpoint. SQLite takes a -wal whose
+// own header and checksums hold, whatever file it sits beside: the -wal of
+// another copy of tepa.dll would lay that copy's pages over this file's, and
+// the first checkpoint would make the mixture permanent. Empty when there is
+// no -wal or the two make one whole database, otherwise the reason.
+QString checkWal(const QString &abs)
+{
+    if (QFileInfo(abs + QStringLiteral("-wal")).size() == 0)
+        return QString();
+    filemark::registerVfs();
+    sqlite3 *h = nullptr;
+    const QByteArray uri = (filemark::uriFor(abs) + QStringLiteral("&mode=ro")).toUtf8();
+    int rc = sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    QStringList problems;
+    if (rc == SQLITE_OK) {
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_busy_timeout(h, 5000);
+        sqlite3_stmt *st = nullptr;
+        rc = sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr);
+        while (st && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    if (rc != SQLITE_DONE)
+        problems << QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+    sqlite3_close(h);
+    if (problems == QStringList{QStringLiteral("ok")})
+        return QString();
+    return QStringLiteral("%1 and its -wal do not make one whole database:\n%2").arg(abs, problems.join(u'\n'));
+}
 }  // namespace
 
 void open(const QString &path, OpenMode mode)
@@ -74,58 +134,73 @@ void open(const QString &path, OpenMode mode)
         }
         execSql(QStringLiteral("PRAGMA journal_mode=WAL"));
         execSql(QStringLiteral("PRAGMA synchronous=FULL"));
+        // A file SQLite can read but not write (a -wal it may not write) is
+        // refused here and not at the cashier's first entry.
+        execSql(QStringLiteral("BEGIN IMMEDIATE"));
+        execSql(QStringLiteral("ROLLBACK"));
     } catch (...) {
-        close();
+        // Refused before anything was written: the file and its -wal stay
+        // as they were found.
+        closeConnection(false);
         throw;
     }
 }
 
-void close()
-{
-    const QString name = QLatin1String(kConnection);
-    if (!QSqlDatabase::contains(name))
-        return;
-    {
-        QSqlDatabase c = QSqlDatabase::database(name, false);
-        if (c.isOpen()) {
-            // Everything into the file itself and an empty -wal behind, so
-            // that a copy of tepa.dll alone is complete.
-            if (g_handle && sqlite3_get_autocommit(g_handle) != 0)
-                sqlite3_wal_checkpoint_v2(g_handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-            c.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    g_path.clear();
-    g_handle = nullptr;
-}
+void close() { closeConnection(true); }
 
-QString openFile(const QString &path)
+namespace {
+// What openFile does, without the tidying after a failure.
+QString checkAndOpen(const QString &path)
 {
-    switch (filemark::inspect(path)) {
+    const filemark::Header header = filemark::inspect(path);
+    switch (header) {
     case filemark::Header::Missing: return QStringLiteral("%1 is missing").arg(path);
     case filemark::Header::Unreadable: return QStringLiteral("%1 cannot be read").arg(path);
     case filemark::Header::Foreign: return QStringLiteral("%1 is not a database").arg(path);
     case filemark::Header::Truncated: return QStringLiteral("%1 is truncated").arg(path);
     case filemark::Header::Plain:
-        // Prove it opens before the marker goes on.
-        try {
-            open(path);
-        } catch (const DbError &e) {
-            return e.text();
-        }
-        close();
-        if (!filemark::writeMarker(path))
-            return QStringLiteral("%1 cannot be written").arg(path);
-        break;
     case filemark::Header::Marked: break;
     }
+    // SQLite makes the -wal and the -shm beside the file, and the system
+    // initialisation writes its backup there. A folder that cannot take them
+    // is refused now, not at the first read or, while the -wal and -shm of
+    // an earlier run are still there, at the initialisation's backup.
+    const QFileInfo info(path);
+    if (::access(QFile::encodeName(info.absolutePath()).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("%1 cannot be written").arg(info.absolutePath());
+    if (const QString e = checkWal(info.absoluteFilePath()); !e.isEmpty())
+        return e;
     try {
+        if (header == filemark::Header::Plain) {
+            // Prove it opens before the marker goes on.
+            open(path);
+            close();
+            if (!filemark::writeMarker(path))
+                return QStringLiteral("%1 cannot be written").arg(path);
+        }
         open(path);
     } catch (const DbError &e) {
         return e.text();
     }
     return QString();
+}
+}  // namespace
+
+QString openFile(const QString &path)
+{
+    const QString wal = path + QStringLiteral("-wal"), shm = path + QStringLiteral("-shm");
+    const bool hadWal = QFileInfo::exists(wal), hadShm = QFileInfo::exists(shm);
+    const QString error = checkAndOpen(path);
+    // A refused file is closed without a checkpoint, which leaves the -wal
+    // and -shm that SQLite made for it; those that only this attempt made
+    // (an empty -wal: nothing was written) go with it.
+    if (!error.isEmpty()) {
+        if (!hadWal && QFileInfo(wal).size() == 0)
+            QFile::remove(wal);
+        if (!hadShm)
+            QFile::remove(shm);
+    }
+    return error;
 }
 
 bool checkpointIfWritten()

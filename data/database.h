@@ -16,10 +16,12 @@ bool isOpen();
 
 enum class OpenMode { Existing, Create };
 // Opens PATH through the marking shim as the shared connection: WAL journal,
-// synchronous FULL (a committed entry survives a power cut), and a read of
-// the schema so that a file that is not a database fails here. An Existing
-// file must hold the program's tables; one that does not is refused before
-// anything is written to it. Throws DbError.
+// synchronous FULL (a committed entry survives a power cut), a read of the
+// schema so that a file that is not a database fails here, and the write
+// lock taken and let go so that one SQLite can read but not write fails here
+// too. An Existing file must hold the program's tables; one that does not is
+// refused before anything is written to it, and closed without a
+// checkpoint. Throws DbError.
 void open(const QString &path, OpenMode mode = OpenMode::Existing);
 // Closes the shared connection after moving everything committed from the
 // -wal into the file and emptying the -wal.
@@ -29,9 +31,11 @@ void close();
 // alone is current. Does nothing inside a transaction or when nothing was
 // written since the last one. Returns whether it ran.
 bool checkpointIfWritten();
-// Checks PATH's header, opens it and marks it on disk if it was never
-// marked. Returns an empty text on success, otherwise the reason; a file
-// that fails is left byte-for-byte as it was.
+// Checks PATH's header, that its folder can be written, and a -wal beside
+// it together with the file (read whole on a connection that cannot write),
+// then opens it and marks it on disk if it was never marked. Returns an
+// empty text on success, otherwise the reason; a file that fails is left
+// byte-for-byte as it was, its -wal too.
 QString openFile(const QString &path);
 // The SQLite handle behind the connection, for backups.
 sqlite3 *handle();

@@ -3,21 +3,48 @@
 // its -wal: the file alone is current soon after the last entry, the -wal is
 // emptied when the program ends, and a file that its -wal makes whole (a
 // checkpoint stopped before it extended the file) opens with every row.
+//
+// Then what a crash, a copy or a locked-down folder leaves beside the
+// program: the -wal of a killed run, a -wal beside a checkpoint that was cut
+// short, a -wal from another copy of the file, a tepa.dll, -wal or program
+// folder the program cannot write. Each bad file ends one of two ways: the
+// program opens with every committed row (integrity_check ok, and the next
+// entry is stored), or it shows "连接数据库失败,请重新配置数据库信息！" and
+// leaves tepa.dll and its -wal byte for byte as they were.
+//
+//   test_startup --startup DIR   the program's start-up on DIR in a process of
+//                                its own (as user nobody when started by root,
+//                                who could write any file): prints each box
+//                                on stdout; exits 1 when the start-up fails,
+//                                as the program does, 0 when it opened and
+//                                stored an entry, 4 when it opened but could
+//                                not store one.
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
 
 #include <sqlite3.h>
 
 #include "app/startup.h"
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/dberror.h"
 #include "data/filemark.h"
 #include "data/query.h"
 #include "data/schema.h"
@@ -28,6 +55,12 @@
 #include "ui/msgbox.h"
 
 namespace {
+
+const QString kFailure = QStringLiteral("连接数据库失败,请重新配置数据库信息！");
+constexpr int kPageSize = 4096;
+// Sizes of table rows beside plain counts of bytes or pages.
+constexpr int kOnePage = -1, kHalf = -2, kAllButLastPage = -3;
+constexpr uid_t kNobody = 65534;
 
 QByteArray head(const QString &path, int n = 16)
 {
@@ -82,18 +115,184 @@ qint64 countInCopyOfFileAlone(const QString &file, const QString &sql)
     return n;
 }
 
+// Runs SQL on PATH with the plain sqlite3 library, as another program
+// would; BEFORECLOSE runs while that connection is still open.
+bool plainSql(const QString &path, const char *sql, const std::function<void()> &beforeClose = {})
+{
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (beforeClose)
+        beforeClose();
+    sqlite3_close(db);
+    return ok;
+}
+
 // Another program's SQLite database: a table of its own, rollback journal.
 QByteArray foreignDatabase()
 {
     QTemporaryDir dir;
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("other.db")));
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(path.constData(), &db) == SQLITE_OK)
-        sqlite3_exec(db, "create table customers(id integer primary key, name text);"
-                         "insert into customers(name) values('Ada'),('Grace');",
-                     nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return whole(QString::fromLocal8Bit(path));
+    const QString path = dir.filePath(QStringLiteral("other.db"));
+    plainSql(path, "create table customers(id integer primary key, name text);"
+                   "insert into customers(name) values('Ada'),('Grace');");
+    return whole(path);
+}
+
+QString fileIn(const QString &dir, const char *suffix = "")
+{
+    return QDir(dir).filePath(QStringLiteral("tepa.dll") + QLatin1String(suffix));
+}
+
+// Opens a visit on each plate of SECTION through the front desk's entry.
+void enter(Section section, const QStringList &plates)
+{
+    for (const QString &p : plates)
+        QCOMPARE(EnterItems(section, p), EntryResult::Done);
+}
+
+// The program started on a new tepa.dll in DIR, with visits opened on the
+// men's PLATES; still running.
+void runningWith(const QString &dir, const QStringList &plates)
+{
+    makeDatabase(dir);
+    QCOMPARE(prepareAndConnectQuietly(dir), QString());
+    enter(Section::Men, plates);
+}
+
+QStringList plates(int first, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QString::number(first + i);
+    return out;
+}
+
+// Long lines on visit 1: enough of them to add pages to the file.
+void addBulk(int rows, QChar fill)
+{
+    for (int i = 0; i < rows; ++i)
+        TestDb::exec(QStringLiteral("insert into tbl_detail(keyid,cardno,dotail,domoney) values(1,'1',:p1,5)"),
+                     {{":p1", QString(400, fill)}});
+}
+
+// The open visits as "sex:plate", in the order they were opened.
+QStringList visits()
+{
+    QStringList out;
+    Query q(QStringLiteral("select sex, cardno from tbl_lib order by ID"));
+    while (q.next())
+        out << q.at(0).toString() + u':' + q.at(1).toString();
+    return out;
+}
+
+QStringList expectedVisits(const QString &sex, const QStringList &plateList)
+{
+    QStringList out;
+    for (const QString &p : plateList)
+        out << sex + u':' + p;
+    return out;
+}
+
+QStringList integrity()
+{
+    QStringList out;
+    Query q(QStringLiteral("PRAGMA integrity_check"));
+    while (q.next())
+        out << q.at(0).toString();
+    return out;
+}
+
+// What a process killed now leaves on disk: tepa.dll and its -wal (and,
+// with SHM, its -shm) as they are, copied from FROM into TO.
+void copyAsKilled(const QString &from, const QString &to, bool shm = false)
+{
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        if (!shm && std::strcmp(suffix, "-shm") == 0)
+            continue;
+        QFile::remove(fileIn(to, suffix));
+        if (QFileInfo::exists(fileIn(from, suffix)))
+            writeFile(fileIn(to, suffix), whole(fileIn(from, suffix)));
+    }
+}
+
+// The start-up on DIR must open the file whole with the EXPECTED visits
+// (and LINES lines unless negative) and store the next entry; the -wal is
+// empty or gone after the program closes.
+void opensWhole(const QString &dir, const QStringList &expected, qint64 lines)
+{
+    Msg::ScriptedAnswerer ans;
+    QVERIFY(PrepareAndConnect(dir));
+    QVERIFY(ans.boxes().isEmpty());
+    QCOMPARE(visits(), expected);
+    if (lines >= 0)
+        QCOMPARE(TestDb::count(QStringLiteral("tbl_detail")), lines);
+    QCOMPARE(integrity(), QStringList{QStringLiteral("ok")});
+    QCOMPARE(EnterItems(Section::Women, QStringLiteral("200")), EntryResult::Done);
+    db::close();
+    QVERIFY(QFileInfo(fileIn(dir, "-wal")).size() == 0);
+    QCOMPARE(whole(fileIn(dir)).left(16), filemark::marker());
+}
+
+// The start-up on DIR must show the failure box and leave the file and the
+// -wal as they were, and no other file behind.
+void refused(const QString &dir, const QByteArray &file, const QByteArray &wal)
+{
+    const QStringList files = QDir(dir).entryList(QDir::Files);
+    Msg::ScriptedAnswerer ans;
+    QVERIFY(!PrepareAndConnect(dir));
+    QCOMPARE(ans.boxes().size(), 1);
+    QCOMPARE(ans.boxes().at(0).text, kFailure);
+    QVERIFY(!db::isOpen());
+    QCOMPARE(whole(fileIn(dir)), file);
+    QCOMPARE(whole(fileIn(dir, "-wal")), wal);
+    QCOMPARE(QDir(dir).entryList(QDir::Files), files);
+}
+
+// ---------------------------------------------------------------------------
+// The start-up in a process of its own
+
+int runStartup(const QString &dir)
+{
+    // Root writes any file whatever its mode: the check needs an ordinary user.
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        fprintf(stderr, "cannot become nobody: %s\n", strerror(errno));
+        return 3;
+    }
+    Msg::ScriptedAnswerer ans;
+    const bool opened = PrepareAndConnect(dir);
+    for (const Msg::Record &box : ans.boxes())
+        fprintf(stdout, "box: %s\n", box.text.toUtf8().constData());
+    if (!opened)
+        return 1;
+    EntryResult entry = EntryResult::BadEntry;
+    try {
+        entry = EnterItems(Section::Men, QStringLiteral("7"));
+    } catch (const DbError &e) {
+        fprintf(stdout, "entry failed: %s\n", qPrintable(e.text()));
+    }
+    db::close();
+    return entry == EntryResult::Done ? 0 : 4;
+}
+
+struct Child {
+    int exitCode = -1;
+    QString out;
+};
+
+Child startInChild(const QString &dir)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), dir});
+    Child c;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        p.kill();
+        p.waitForFinished();
+        c.out = QStringLiteral("the child crashed or hung: ") + QString::fromUtf8(p.readAllStandardError());
+        return c;
+    }
+    c.exitCode = p.exitCode();
+    c.out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return c;
 }
 
 }  // namespace
@@ -127,6 +326,16 @@ private slots:
     void closingEmptiesTheWal();
     void fileAndWal_data();
     void fileAndWal();
+
+    // What a crash, a copy or a locked-down folder leaves beside the program
+    void leftoverWalOfAKilledRun_data();
+    void leftoverWalOfAKilledRun();
+    void walBesideACheckpointCutShort_data();
+    void walBesideACheckpointCutShort();
+    void walOfAnotherCopy_data();
+    void walOfAnotherCopy();
+    void unwritableFileOrFolder_data();
+    void unwritableFileOrFolder();
 };
 
 void TestStartup::settings_data()
@@ -198,7 +407,7 @@ void TestStartup::failureShowsTheConnectionMessage()
     Msg::ScriptedAnswerer ans;
     QVERIFY(!PrepareAndConnect(dir.path()));
     QCOMPARE(ans.boxes().size(), 1);
-    QCOMPARE(ans.boxes().at(0).text, QStringLiteral("连接数据库失败,请重新配置数据库信息！"));
+    QCOMPARE(ans.boxes().at(0).text, kFailure);
     QCOMPARE(ans.boxes().at(0).title, QStringLiteral("系统错误:"));
     QCOMPARE(ans.boxes().at(0).flags, 48);
 }
@@ -206,48 +415,91 @@ void TestStartup::failureShowsTheConnectionMessage()
 void TestStartup::brokenFilesStayByteForByte_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("empty") << "empty";
-    QTest::newRow("text") << "text";
-    QTest::newRow("truncated, marked") << "truncated-marked";
-    QTest::newRow("truncated, plain") << "truncated-plain";
-    QTest::newRow("garbage after a valid header") << "garbage";
-    QTest::newRow("another program's database") << "foreign";
-    QTest::newRow("marked, without our tables") << "foreign-marked";
+    QTest::addColumn<int>("size");  // bytes kept, or random bytes written
+    QTest::newRow("missing") << "missing" << 0;
+    QTest::newRow("empty") << "empty" << 0;
+    QTest::newRow("text") << "text" << 0;
+    QTest::newRow("garbage after a valid header") << "garbage" << 0;
+    QTest::newRow("another program's database") << "foreign" << 0;
+    QTest::newRow("marked, without our tables") << "foreign-marked" << 0;
+    QTest::newRow("page 1 whole, noise after it") << "noise-after-page-1" << 0;
+    for (const char *header : {"marked", "plain"}) {
+        const QString kind = QStringLiteral("truncated-%1").arg(QLatin1String(header));
+        const auto row = [&](const char *what, int size) {
+            QTest::addRow("truncated to %s, %s", what, header) << kind << size;
+        };
+        row("10 bytes", 10);
+        row("50 bytes", 50);
+        row("100 bytes", 100);
+        row("1000 bytes", 1000);
+        row("one page", kOnePage);
+        row("half the file", kHalf);
+        row("all but the last page", kAllButLastPage);
+    }
+    for (int size : {1, 100, 4096, 3 * 4096 + 17, 65536}) {
+        QTest::addRow("%d random bytes", size) << "random" << size;
+        QTest::addRow("the marker and %d random bytes", size) << "random-marked" << size;
+    }
 }
 
 void TestStartup::brokenFilesStayByteForByte()
 {
     QFETCH(QString, kind);
+    QFETCH(int, size);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tepa.dll"));
     makeDatabase(dir.path());
     QByteArray bytes = whole(path);
     QCOMPARE(bytes.left(16), filemark::marker());
-    if (kind == QLatin1String("empty"))
+    QVERIFY(bytes.size() >= 4 * kPageSize);
+    const int keep = size == kOnePage ? kPageSize
+                   : size == kHalf    ? bytes.size() / 2
+                   : size == kAllButLastPage ? bytes.size() - kPageSize
+                                            : size;
+    // Seeded by the size: the same bytes on every run.
+    QByteArray noise(size, Qt::Uninitialized);
+    QRandomGenerator rng{quint32(size)};
+    for (char &c : noise)
+        c = char(rng.bounded(256));
+    if (kind == QLatin1String("missing") || kind == QLatin1String("empty"))
         bytes.clear();
     else if (kind == QLatin1String("text"))
         bytes = "[Station]\nthis is not a database\n";
     else if (kind == QLatin1String("truncated-marked"))
-        bytes.truncate(bytes.size() / 2);
+        bytes.truncate(keep);
     else if (kind == QLatin1String("truncated-plain"))
-        bytes = filemark::signature() + bytes.mid(16, bytes.size() / 2);
+        bytes = (filemark::signature() + bytes.mid(16)).left(keep);
+    else if (kind == QLatin1String("random"))
+        bytes = noise;
+    else if (kind == QLatin1String("random-marked"))
+        bytes = filemark::marker() + noise;
+    else if (kind == QLatin1String("noise-after-page-1"))
+        bytes = bytes.left(kPageSize) + QByteArray(bytes.size() - kPageSize, '\x5a');
     else if (kind == QLatin1String("foreign"))
         bytes = foreignDatabase();
     else if (kind == QLatin1String("foreign-marked"))
         bytes = filemark::marker() + foreignDatabase().mid(16);
     else  // a plain header followed by noise where the schema should be
         bytes = filemark::signature() + bytes.mid(16, 84) + QByteArray(bytes.size() - 100, '\x5a');
-    writeFile(path, bytes);
+    if (kind == QLatin1String("missing"))
+        QVERIFY(QFile::remove(path));
+    else
+        writeFile(path, bytes);
 
     Msg::ScriptedAnswerer ans;
     QVERIFY(!PrepareAndConnect(dir.path()));
     QCOMPARE(ans.boxes().size(), 1);
-    QCOMPARE(ans.boxes().at(0).text, QStringLiteral("连接数据库失败,请重新配置数据库信息！"));
+    QCOMPARE(ans.boxes().at(0).text, kFailure);
     QVERIFY(!db::isOpen());
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    if (kind == QLatin1String("missing")) {
+        QCOMPARE(left, QStringList());
+        return;
+    }
     QCOMPARE(QCryptographicHash::hash(whole(path), QCryptographicHash::Sha256),
              QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
     QCOMPARE(whole(path), bytes);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("tepa.dll")});
+    QCOMPARE(left, QStringList{QStringLiteral("tepa.dll")});
 }
 
 void TestStartup::neverMarkedFileOpensAndIsMarked()
@@ -441,5 +693,272 @@ void TestStartup::fileAndWal()
              QStringLiteral("浴资"));
 }
 
-QTEST_MAIN(TestStartup)
+void TestStartup::leftoverWalOfAKilledRun_data()
+{
+    QTest::addColumn<bool>("withShm");
+    QTest::addColumn<bool>("idleCheckpoint");  // the main window's tick ran half way
+    QTest::newRow("-wal alone") << false << false;
+    QTest::newRow("-wal and -shm") << true << false;
+    QTest::newRow("-wal after an idle checkpoint") << false << true;
+    QTest::newRow("-wal and -shm after an idle checkpoint") << true << true;
+}
+
+void TestStartup::leftoverWalOfAKilledRun()
+{
+    QFETCH(bool, withShm);
+    QFETCH(bool, idleCheckpoint);
+    QTemporaryDir running, left;
+    runningWith(running.path(), plates(1, 10));
+    if (idleCheckpoint)
+        QVERIFY(db::checkpointIfWritten());
+    enter(Section::Men, plates(11, 10));
+    const qint64 lines = TestDb::count(QStringLiteral("tbl_detail"));
+    copyAsKilled(running.path(), left.path(), withShm);
+    db::close();
+    QVERIFY(QFileInfo(fileIn(left.path(), "-wal")).size() > 0);
+    {
+        // The file alone lacks entries that only the -wal holds.
+        QTemporaryDir alone;
+        writeFile(fileIn(alone.path()), whole(fileIn(left.path())));
+        QCOMPARE(prepareAndConnectQuietly(alone.path()), QString());
+        QVERIFY(visits().size() < 20);
+        db::close();
+    }
+
+    opensWhole(left.path(), expectedVisits(QStringLiteral("0"), plates(1, 20)), lines);
+}
+
+void TestStartup::walBesideACheckpointCutShort_data()
+{
+    // Pages the checkpoint wrote before it stopped: it copies them from the
+    // -wal into the file in ascending order and extends or shortens the file
+    // only after the last one.
+    QTest::addColumn<int>("written");
+    QTest::newRow("page 1") << 1;
+    QTest::newRow("two pages") << 2;
+    QTest::newRow("half the pages") << kHalf;
+    QTest::newRow("all but the last page") << kAllButLastPage;
+    QTest::newRow("every page, the -wal not yet emptied") << std::numeric_limits<int>::max();
+}
+
+void TestStartup::walBesideACheckpointCutShort()
+{
+    QFETCH(int, written);
+    QTemporaryDir running, left;
+    runningWith(running.path(), plates(1, 20));
+    addBulk(60, u'x');
+    const qint64 lines = TestDb::count(QStringLiteral("tbl_detail"));
+    const QByteArray before = whole(fileIn(running.path()));
+    const QByteArray wal = whole(fileIn(running.path(), "-wal"));
+    execSql(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    const QByteArray after = whole(fileIn(running.path()));
+    QCOMPARE(whole(fileIn(running.path(), "-wal")), wal);
+    db::close();
+
+    // The pages the checkpoint changes, in the order it writes them.
+    QList<int> changed;
+    for (int p = 0; p * kPageSize < std::max(before.size(), after.size()); ++p)
+        if (before.mid(p * kPageSize, kPageSize) != after.mid(p * kPageSize, kPageSize))
+            changed << p;
+    QVERIFY2(changed.size() >= 6, qPrintable(QString::number(changed.size())));
+    QVERIFY(after.size() > before.size());
+    const int n = written == kHalf             ? int(changed.size()) / 2
+                : written == kAllButLastPage ? int(changed.size()) - 1
+                                             : std::min(written, int(changed.size()));
+    QByteArray file = before;
+    for (int i = 0; i < n; ++i) {
+        const int p = changed.at(i);
+        if (file.size() < (p + 1) * kPageSize)
+            file.resize((p + 1) * kPageSize, '\0');
+        file.replace(p * kPageSize, kPageSize, after.mid(p * kPageSize, kPageSize));
+    }
+    if (n == changed.size())
+        QCOMPARE(file, after);
+    else
+        QVERIFY(file != before && file != after);
+    writeFile(fileIn(left.path()), file);
+    writeFile(fileIn(left.path(), "-wal"), wal);
+
+    opensWhole(left.path(), expectedVisits(QStringLiteral("0"), plates(1, 20)), lines);
+}
+
+void TestStartup::walOfAnotherCopy_data()
+{
+    // Copies A and B of one file went their own ways; a -wal is put beside A.
+    // SQLite checks a -wal only against its own header: it puts B's pages
+    // over A's. Where B changed every page A changed, the result is whole
+    // and it is B's database (A's own entries are gone: hence the README's
+    // warning); where the two changed different tables, the pages no longer
+    // fit together and the start-up refuses.
+    QTest::addColumn<QString>("a");       // what A did: "nothing", "closed", "killed", "grew"
+    QTest::addColumn<QString>("b");       // what B did: "visits" (and lines), "cards", "dropped" a table
+    QTest::addColumn<QString>("wal");     // "B", "other database", "random"
+    QTest::addColumn<QString>("outcome");  // "B", "A" (the -wal ignored), "refused"
+    QTest::newRow("B's -wal beside the untouched file") << "nothing" << "visits" << "B" << "B";
+    QTest::newRow("B's -wal beside A, closed") << "closed" << "visits" << "B" << "B";
+    QTest::newRow("B's -wal in place of A's own") << "killed" << "visits" << "B" << "B";
+    QTest::newRow("B's -wal beside A, grown well past B") << "grew" << "visits" << "B" << "B";
+    QTest::newRow("B's -wal of other tables beside A, closed") << "closed" << "cards" << "B" << "refused";
+    QTest::newRow("B's -wal of other tables in place of A's own") << "killed" << "cards" << "B" << "refused";
+    QTest::newRow("B's -wal of other tables beside A, grown") << "grew" << "cards" << "B" << "refused";
+    QTest::newRow("B's -wal that drops a table, beside the untouched file") << "nothing" << "dropped" << "B" << "refused";
+    QTest::newRow("the -wal of another database") << "closed" << "visits" << "other database" << "refused";
+    QTest::newRow("random bytes as -wal") << "closed" << "visits" << "random" << "A";
+}
+
+void TestStartup::walOfAnotherCopy()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, wal);
+    QFETCH(QString, outcome);
+    QTemporaryDir common, dirA, dirB, leftB;
+    makeDatabase(common.path());
+    copyAsKilled(common.path(), dirA.path());
+    copyAsKilled(common.path(), dirB.path());
+
+    // B: visits in the women's section, cards, or a table less; killed.
+    QCOMPARE(prepareAndConnectQuietly(dirB.path()), QString());
+    if (b == QLatin1String("visits")) {
+        enter(Section::Women, plates(1, 12));
+        addBulk(20, u'b');
+    } else if (b == QLatin1String("dropped")) {
+        execSql(QStringLiteral("drop table tbl_qx"));
+    } else {
+        for (int i = 0; i < 300; ++i)
+            TestDb::exec(QStringLiteral("insert into tbl_card(cardno,cardmoney,cardstate,havename,havemobile) "
+                                        "values(:p1,100,0,:p2,'13900000000')"),
+                         {{":p1", QString::number(100001 + i)}, {":p2", QString(60, u'c')}});
+    }
+    const QStringList visitsB = visits();
+    copyAsKilled(dirB.path(), leftB.path());
+    db::close();
+    QByteArray walBytes = whole(fileIn(leftB.path(), "-wal"));
+    QVERIFY(!walBytes.isEmpty());
+
+    // A: visits in the men's section.
+    if (a != QLatin1String("nothing")) {
+        QCOMPARE(prepareAndConnectQuietly(dirA.path()), QString());
+        enter(Section::Men, plates(50, a == QLatin1String("grew") ? 60 : 8));
+        addBulk(a == QLatin1String("grew") ? 200 : 10, u'a');
+        if (a == QLatin1String("killed")) {
+            QTemporaryDir killed;
+            copyAsKilled(dirA.path(), killed.path());
+            db::close();
+            copyAsKilled(killed.path(), dirA.path());
+        } else {
+            db::close();
+        }
+    }
+    QCOMPARE(prepareAndConnectQuietly(dirA.path()), QString());
+    const QStringList visitsA = visits();
+    db::close();
+    if (wal == QLatin1String("random")) {
+        QRandomGenerator rng(7);
+        for (char &c : walBytes)
+            c = char(rng.bounded(256));
+    } else if (wal == QLatin1String("other database")) {
+        // Another page size, too.
+        QTemporaryDir other;
+        const QString path = other.filePath(QStringLiteral("other.db"));
+        // The -wal as that program leaves it when it is killed.
+        QVERIFY(plainSql(path, "PRAGMA page_size=1024; PRAGMA journal_mode=WAL; create table t(x);"
+                               "insert into t values(zeroblob(3000)),(zeroblob(3000));",
+                         [&] { walBytes = whole(path + QStringLiteral("-wal")); }));
+        QVERIFY(!walBytes.isEmpty());
+    }
+    const QByteArray fileA = whole(fileIn(dirA.path()));
+    writeFile(fileIn(dirA.path(), "-wal"), walBytes);
+
+    if (outcome == QLatin1String("refused")) {
+        refused(dirA.path(), fileA, walBytes);
+        return;
+    }
+    opensWhole(dirA.path(), outcome == QLatin1String("A") ? visitsA : visitsB, -1);
+}
+
+void TestStartup::unwritableFileOrFolder_data()
+{
+    // The child runs as nobody (or as the user running the test, who owns
+    // the files): the modes for others (or for the owner) decide.
+    QTest::addColumn<QString>("file");  // "marked", "never marked" (rollback journal), "with -wal" (and -shm)
+    QTest::addColumn<int>("fileMode");  // of tepa.dll (and the -shm)
+    QTest::addColumn<int>("walMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("everything writable") << "marked" << 0666 << 0666 << 0777 << true;
+    QTest::newRow("everything writable, never marked") << "never marked" << 0666 << 0666 << 0777 << true;
+    QTest::newRow("everything writable, leftover -wal") << "with -wal" << 0666 << 0666 << 0777 << true;
+    QTest::newRow("read-only tepa.dll") << "marked" << 0444 << 0666 << 0777 << false;
+    QTest::newRow("read-only tepa.dll, never marked") << "never marked" << 0444 << 0666 << 0777 << false;
+    QTest::newRow("read-only tepa.dll, leftover -wal") << "with -wal" << 0444 << 0666 << 0777 << false;
+    QTest::newRow("read-only leftover -wal") << "with -wal" << 0666 << 0444 << 0777 << false;
+    QTest::newRow("read-only folder") << "marked" << 0666 << 0666 << 0555 << false;
+    QTest::newRow("read-only folder, never marked") << "never marked" << 0666 << 0666 << 0555 << false;
+    QTest::newRow("read-only folder, leftover -wal and -shm") << "with -wal" << 0666 << 0666 << 0555 << false;
+}
+
+void TestStartup::unwritableFileOrFolder()
+{
+    QFETCH(QString, file);
+    QFETCH(int, fileMode);
+    QFETCH(int, walMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, opens);
+    QTemporaryDir running, dir;
+    runningWith(running.path(), plates(1, 5));
+    const bool withWal = file == QLatin1String("with -wal");
+    if (!withWal)
+        db::close();
+    copyAsKilled(running.path(), dir.path(), withWal);
+    db::close();
+    const QString path = fileIn(dir.path());
+    if (file == QLatin1String("never marked")) {
+        // As the sqlite3 shell leaves a copy: SQLite's signature, rollback journal.
+        QByteArray bytes = whole(path);
+        bytes.replace(0, 16, filemark::signature());
+        writeFile(path, bytes);
+        QVERIFY(plainSql(path, "PRAGMA journal_mode=DELETE"));
+        QCOMPARE(whole(path).left(16), filemark::signature());
+    }
+    const QByteArray fileBytes = whole(path);
+    const QByteArray walBytes = whole(fileIn(dir.path(), "-wal"));
+    QCOMPARE(!walBytes.isEmpty(), withWal);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    const auto setModes = [&](int forFile, int forWal, int forFolder) {
+        for (const QString &n : QDir(dir.path()).entryList(QDir::Files)) {
+            const int mode = n.endsWith(QLatin1String("-wal")) ? forWal : forFile;
+            QCOMPARE(::chmod(QFile::encodeName(QDir(dir.path()).filePath(n)).constData(), mode_t(mode)), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), mode_t(forFolder)), 0);
+    };
+    setModes(fileMode, walMode, folderMode);
+    const Child child = startInChild(dir.path());
+    setModes(0644, 0644, 0700);
+
+    if (opens) {
+        QVERIFY2(child.exitCode == 0, qPrintable(child.out));
+        QCOMPARE(prepareAndConnectQuietly(dir.path()), QString());
+        QCOMPARE(visits(), expectedVisits(QStringLiteral("0"), plates(1, 5)) << QStringLiteral("0:7"));
+        return;
+    }
+    QVERIFY2(child.exitCode == 1, qPrintable(QStringLiteral("exit code %1: %2").arg(child.exitCode).arg(child.out)));
+    QCOMPARE(child.out.trimmed(), QStringLiteral("box: ") + kFailure);
+    QCOMPARE(whole(path), fileBytes);
+    QCOMPARE(whole(fileIn(dir.path(), "-wal")), walBytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--startup") == 0) {
+        QCoreApplication app(argc, argv);
+        return runStartup(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestStartup t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "test_startup.moc"
