@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "data/clock.h"
@@ -203,6 +207,7 @@ private slots:
     void everyOperationIsInTheTable();
     void fullDiskIsToldAtTheEntry_data();
     void fullDiskIsToldAtTheEntry();
+    void aRealFilesystemRunsFull();
 
 private:
     TestDb *m_db = nullptr;
@@ -335,6 +340,73 @@ void TestFullFile::fullDiskIsToldAtTheEntry()
         QVERIFY2(after.contains(row) || row.startsWith(QStringLiteral("tbl_mycount: ")) ||
                      row.startsWith(QStringLiteral("sqlite_sequence: ")),
                  qPrintable(row));
+}
+
+// The same on a real filesystem that runs full, where the test may make one
+// (as root, where mounts are allowed): SQLite meets the operating system's
+// own "no space left" rather than the test's VFS.
+void TestFullFile::aRealFilesystemRunsFull()
+{
+    if (::geteuid() != 0)
+        QSKIP("making a small filesystem needs root; the VFS rows stand in for it");
+    QTemporaryDir mountPoint;
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    if (::mount("calderis-test", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m") != 0)
+        QSKIP(qPrintable(QStringLiteral("no small filesystem here (%1); the VFS rows stand in for it")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    struct Unmount {
+        QByteArray path;
+        ~Unmount()
+        {
+            db::close();
+            ::umount2(path.constData(), MNT_DETACH);
+        }
+    } unmount{where};
+    delete m_db;
+    m_db = nullptr;
+
+    const QString file = mountPoint.filePath(QStringLiteral("tepa.dll"));
+    db::open(file, db::OpenMode::Create);
+    schema::create();
+    schema::addStarterRows();
+    makeHouse();
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("12.5")), EntryResult::Done);
+    // An empty -wal, so that the next commit must make it longer.
+    execSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QStringList before = dump();
+
+    const QByteArray fillName = QFile::encodeName(mountPoint.filePath(QStringLiteral("fill")));
+    const int fd = ::open(fillName.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    QCOMPARE(errno, ENOSPC);
+    ::close(fd);
+
+    bool refused = false;
+    try {
+        refused = EnterItems(Section::Men, QStringLiteral("30.5")) != EntryResult::Done;
+    } catch (const DbError &e) {
+        QVERIFY2(e.isStorageFailure(), qPrintable(e.text()));
+        refused = true;
+    }
+    QVERIFY(refused);
+    QVERIFY(Transaction::depth() == 0 && !Transaction::lost());
+    QCOMPARE(dump(), before);
+
+    // Space is freed: the same entry works on the same connection, and the
+    // file read afresh holds it and everything before it.
+    QVERIFY(::unlink(fillName.constData()) == 0);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("30.5")), EntryResult::Done);
+    db::close();
+    db::open(file);
+    const QStringList after = dump();
+    for (const QString &row : before)
+        QVERIFY2(after.contains(row) || row.startsWith(QStringLiteral("tbl_mycount: ")) ||
+                     row.startsWith(QStringLiteral("sqlite_sequence: ")),
+                 qPrintable(row));
+    QCOMPARE(TestDb::count("tbl_lib", "cardno='30' and libflag=0"), 1);
 }
 
 QTEST_MAIN(TestFullFile)
