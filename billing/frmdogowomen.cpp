@@ -1,5 +1,6 @@
 #include "billing/frmdogowomen.h"
 
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "billing/linelist.h"
+#include "billing/receiptprinter.h"
 #include "billing/settlement_ops.h"
 #include "data/dberror.h"
 #include "data/format.h"
@@ -196,6 +198,7 @@ void TFrmdoGoWomen::BitBtn1Click()
     const QString card = Edit4->text().trimmed();
     if (card.isEmpty()) {
         CloseVisit(visit);
+        receipts::printAfterSettlement(visit.id);
         return;
     }
     if (card.size() != station().CardNoLength)
@@ -229,6 +232,7 @@ void TFrmdoGoWomen::settleByCard(const QString &card)
     }
     switch (paid) {
     case CardPayment::Done:
+        receipts::printAfterSettlement(visit.id, card);
         Msg::box(QStringLiteral("结账成功!"), kTitle, Msg::Information);
         break;
     case CardPayment::UnknownCard:

@@ -5,8 +5,10 @@
 #include <QVBoxLayout>
 
 #include "billing/history_ops.h"
+#include "billing/receiptprinter.h"
 #include "data/format.h"
 #include "ui/handler.h"
+#include "ui/msgbox.h"
 
 namespace {
 
@@ -83,6 +85,9 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
     Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
+    Button2 = new QPushButton(QStringLiteral("打印"), panClient);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
 
     auto *legend = new QHBoxLayout;
     legend->addWidget(Label2);
@@ -97,6 +102,7 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(Button2);
     buttons->addWidget(Button1);
 
     auto *lay = new QVBoxLayout(panClient);
@@ -109,6 +115,7 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
 
     connectHandler(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFrmLook::ListView1SelectItem);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmLook::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TFrmLook::Button2Click);
 }
 
 void TFrmLook::showEvent(QShowEvent *event)
@@ -169,3 +176,13 @@ void TFrmLook::ListView1SelectItem()
 }
 
 void TFrmLook::Button1Click() { close(); }
+
+void TFrmLook::Button2Click()
+{
+    const QList<QTreeWidgetItem *> selected = ListView1->selectedItems();
+    if (selected.isEmpty()) {
+        Msg::box(QStringLiteral("请先选择要打印的帐单！"), QStringLiteral("系统提示"), Msg::Information);
+        return;
+    }
+    receipts::reprint(selected.first()->text(0).toLongLong());
+}

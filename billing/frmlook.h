@@ -17,10 +17,12 @@ public:
     QLabel *Label2 = nullptr;
     QTreeWidget *ListView2 = nullptr;
     QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;  // 打印: the selected bill's receipt again
 
     void FormShow();
     void ListView1SelectItem();
     void Button1Click();
+    void Button2Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -135,6 +135,12 @@ StationSettings StationSettings::read(const QString &path)
             readInt(value, s.IfShowIni);
         else if (key == QLatin1String("upwarn"))
             readInt(value, s.UpWarn, 0);
+        else if (key == QLatin1String("housename"))
+            s.HouseName = value;
+        else if (key == QLatin1String("printreceipt"))
+            readInt(value, s.PrintReceipt, 0, 1);
+        else if (key == QLatin1String("receiptprinter"))
+            s.ReceiptPrinter = value;
     }
     return s;
 }

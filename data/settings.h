@@ -12,6 +12,9 @@ struct StationSettings {
     int IfManage = 0;                              // nonzero: management popups in bill lists
     int IfShowIni = 1;                             // 0: the stock initialisation page is shown
     int UpWarn = 10;                               // stock at or below this is drawn red
+    QString HouseName;                             // printed at the top of a receipt
+    int PrintReceipt = 0;                          // 1: a receipt after every settlement
+    QString ReceiptPrinter;                        // empty: the default printer; "pdf:FOLDER": PDF files
 
     static constexpr int MinCardNoLength = 4;
     static constexpr int MaxCardNoLength = 20;
@@ -19,7 +22,8 @@ struct StationSettings {
     // Reads PATH: section [Station]; section and key names match regardless
     // of case; a missing file or key, or an integer key whose text is not a
     // whole number, keeps the default, and so does a value out of range
-    // (IniPrice and UpWarn below 0, CardNoLength outside 4-20). UTF-8 with
+    // (IniPrice and UpWarn below 0, CardNoLength outside 4-20, PrintReceipt
+    // other than 0 or 1). UTF-8 with
     // or without byte-order mark, UTF-16 with one, or GBK; text that is
     // valid UTF-8 only by accident (Chinese in GBK, no Chinese in UTF-8) is
     // read as GBK.

@@ -44,6 +44,8 @@ private slots:
     void ranges();
     void encodings_data();
     void encodings();
+    void receiptKeys_data();
+    void receiptKeys();
 };
 
 void TestSettings::ranges_data()
@@ -100,6 +102,31 @@ void TestSettings::encodings()
     QTEST(s.ServiceName, "serviceName");
     QTEST(s.RootParam, "rootParam");
     QCOMPARE(s.IniPrice, 7);
+}
+
+void TestSettings::receiptKeys_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("house");
+    QTest::addColumn<int>("print");
+    QTest::addColumn<QString>("printer");
+    QTest::newRow("absent") << QByteArray("[Station]\nIniPrice=5\n") << "" << 0 << "";
+    QTest::newRow("all three, names in any case")
+        << QStringLiteral("[station]\nhousename = 清泉浴池 \nPRINTRECEIPT=1\nReceiptPrinter=pdf:/tmp/小票\n").toUtf8()
+        << QStringLiteral("清泉浴池") << 1 << QStringLiteral("pdf:/tmp/小票");
+    QTest::newRow("print neither 0 nor 1") << QByteArray("[Station]\nPrintReceipt=2\n") << "" << 0 << "";
+    QTest::newRow("print not a number") << QByteArray("[Station]\nPrintReceipt=yes\n") << "" << 0 << "";
+    QTest::newRow("quoted printer name") << QByteArray("[Station]\nReceiptPrinter=\"EPSON TM-T82\"\n") << ""
+                                         << 0 << "EPSON TM-T82";
+}
+
+void TestSettings::receiptKeys()
+{
+    QFETCH(QByteArray, ini);
+    const StationSettings s = readBytes(ini);
+    QTEST(s.HouseName, "house");
+    QTEST(s.PrintReceipt, "print");
+    QTEST(s.ReceiptPrinter, "printer");
 }
 
 QTEST_MAIN(TestSettings)
