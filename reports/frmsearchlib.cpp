@@ -8,6 +8,7 @@
 #include "data/clock.h"
 #include "data/format.h"
 #include "data/settings.h"
+#include "reports/frmchart.h"
 #include "reports/platechange.h"
 #include "reports/reportlook.h"
 #include "ui/handler.h"
@@ -41,6 +42,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     DateTimePicker1 = datePicker(panClient, "DateTimePicker1", QDateTime(today, QTime(0, 0, 0)));
     DateTimePicker2 = datePicker(panClient, "DateTimePicker2", QDateTime(today, QTime(23, 59, 59)));
     BitBtn1 = button(panClient, QStringLiteral("查询"), "BitBtn1");
+    Button2 = button(panClient, QStringLiteral("图表"), "Button2");
 
     m_lines = new ConsumptionModel(this);
     ListView1 = new QTreeView(panClient);
@@ -71,6 +73,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     inputs->addWidget(DateTimePicker2);
     inputs->addSpacing(10);
     inputs->addWidget(BitBtn1);
+    inputs->addWidget(Button2);
     inputs->addStretch(1);
     inputs->addWidget(swatch(panClient, QColor(0, 255, 0), QStringLiteral("男")));
     inputs->addSpacing(8);
@@ -103,6 +106,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
 
     connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmSearchLib::BitBtn1Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmSearchLib::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TFrmSearchLib::Button2Click);
     connectHandler(N1, &QAction::triggered, this, &TFrmSearchLib::N1Click);
     connectHandler(N2, &QAction::triggered, this, &TFrmSearchLib::N2Click);
     connectHandler(N3, &QAction::triggered, this, &TFrmSearchLib::N3Click);
@@ -204,3 +208,10 @@ void TFrmSearchLib::N3Click()
 }
 
 void TFrmSearchLib::Button1Click() { close(); }
+
+void TFrmSearchLib::Button2Click()
+{
+    TFrmChart chart(this);
+    chart.showPeriod(DateTimePicker1->dateTime(), DateTimePicker2->dateTime());
+    chart.exec();
+}

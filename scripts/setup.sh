@@ -3,7 +3,8 @@
 # quiet when everything is present.
 set -euo pipefail
 packages=(g++ cmake make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev sqlite3
-          libgl-dev fonts-wqy-microhei qt6-translations-l10n poppler-utils)
+          libgl-dev fonts-wqy-microhei qt6-translations-l10n poppler-utils
+          qt6-charts-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
