@@ -122,36 +122,78 @@ int count()
     return q.first() ? int(q.integer(QStringLiteral("mynum"))) : 0;
 }
 
+QString cellText(const ListEntry &e, int column)
+{
+    switch (column) {
+    case ColId: return e.payment ? QStringLiteral(" -") : QString::number(e.id);
+    case ColCardNo: return e.payment ? QStringLiteral("   号牌 ") + e.no : e.no;
+    case ColName: return e.name;
+    case ColMobile: return e.payment ? QStringLiteral("￥") + e.money.toString() : e.text;
+    case ColMoney: return e.payment ? e.text : QStringLiteral("￥") + e.money.toString();
+    case ColMarker: return e.payment ? QStringLiteral("1") : QStringLiteral("0");
+    default: return QString();
+    }
+}
+
+ListReader::ListReader(bool allCards, const QString &cardNo, bool withPayments)
+    : m_cards(allCards ? QStringLiteral("Select * from tbl_card where havemobile<>:p1")
+                       : QStringLiteral("Select * from tbl_card where cardno=:p1"))
+{
+    m_cards.bind(QStringLiteral(":p1"), allCards ? ReservedMobileNo : cardNo);
+    const Columns card(QStringLiteral("tbl_card"));
+    m_cId = card[QStringLiteral("ID")];
+    m_cNo = card[QStringLiteral("Cardno")];
+    m_cName = card[QStringLiteral("HaveName")];
+    m_cMobile = card[QStringLiteral("HaveMobile")];
+    m_cMoney = card[QStringLiteral("CardMoney")];
+    // One prepared statement for the payments, run again for every card;
+    // it reads the four columns the list shows, in this order.
+    if (withPayments)
+        m_payments = std::make_unique<Query>(
+            QStringLiteral("Select Cardno,dotail,domoney,dotime from tbl_Cardlib where card=:p"));
+}
+
+ListReader::~ListReader() = default;
+
+bool ListReader::next(ListEntry *out)
+{
+    if (m_inPayments) {
+        if (m_payments->next()) {
+            out->payment = true;
+            out->id = 0;
+            out->no = m_payments->at(0).toString();
+            out->name = m_payments->at(1).toString();
+            out->money = amountOf(m_payments->at(2));
+            out->text = m_payments->at(3).toString();
+            return true;
+        }
+        m_inPayments = false;
+    }
+    if (!m_cards.next())
+        return false;
+    out->payment = false;
+    out->id = m_cards.at(m_cId).toLongLong();
+    out->no = m_cards.at(m_cNo).toString();
+    out->name = m_cards.at(m_cName).toString();
+    out->text = m_cards.at(m_cMobile).toString();
+    out->money = amountOf(m_cards.at(m_cMoney));
+    if (m_payments) {
+        m_payments->bind(QStringLiteral(":p"), out->no).exec();
+        m_inPayments = true;
+    }
+    return true;
+}
+
 QList<ListRow> listRows(bool allCards, const QString &cardNo, bool withPayments)
 {
-    Query q(allCards ? QStringLiteral("Select * from tbl_card where havemobile<>:p1")
-                     : QStringLiteral("Select * from tbl_card where cardno=:p1"));
-    q.bind(QStringLiteral(":p1"), allCards ? ReservedMobileNo : cardNo);
-    const Columns card(QStringLiteral("tbl_card"));
-    const int cId = card[QStringLiteral("ID")], cNo = card[QStringLiteral("Cardno")],
-              cName = card[QStringLiteral("HaveName")], cMobile = card[QStringLiteral("HaveMobile")],
-              cMoney = card[QStringLiteral("CardMoney")];
-    // One prepared statement for the payments, run again for every card.
-    std::optional<Query> pay;
-    if (withPayments)
-        pay.emplace(QStringLiteral("Select * from tbl_Cardlib where card=:p"));
-    const Columns payment(QStringLiteral("tbl_Cardlib"));
-    const int pPlate = payment[QStringLiteral("Cardno")], pText = payment[QStringLiteral("dotail")],
-              pMoney = payment[QStringLiteral("domoney")], pTime = payment[QStringLiteral("dotime")];
-
+    ListReader reader(allCards, cardNo, withPayments);
     QList<ListRow> rows;
-    while (q.next()) {
-        const QString no = q.at(cNo).toString();
-        rows.append({q.at(cId).toString(), no, q.at(cName).toString(), q.at(cMobile).toString(),
-                     QStringLiteral("￥") + amountOf(q.at(cMoney)).toString(), QStringLiteral("0")});
-        if (!pay)
-            continue;
-        pay->bind(QStringLiteral(":p"), no).exec();
-        while (pay->next()) {
-            rows.append({QStringLiteral(" -"), QStringLiteral("   号牌 ") + pay->at(pPlate).toString(),
-                         pay->at(pText).toString(), QStringLiteral("￥") + amountOf(pay->at(pMoney)).toString(),
-                         pay->at(pTime).toString(), QStringLiteral("1")});
-        }
+    ListEntry e;
+    while (reader.next(&e)) {
+        ListRow r;
+        for (int c = 0; c < int(r.size()); ++c)
+            r[c] = cellText(e, c);
+        rows.append(r);
     }
     return rows;
 }

@@ -7,10 +7,12 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "data/dberror.h"
 #include "data/money.h"
+#include "data/query.h"
 
 namespace cards {
 
@@ -71,11 +73,44 @@ int count();
 using ListRow = std::array<QString, 6>;
 enum ListColumn { ColId = 0, ColCardNo, ColName, ColMobile, ColMoney, ColMarker };
 
-// The card rows of all cards (ALLCARDS, mobile other than ReservedMobileNo)
-// or of the card CARDNO, in the order the database returns them; with
-// WITHPAYMENTS each card row is followed by that card's payment rows.
-// Balances and payment amounts read "￥" + "0.00"; one that is NULL stops the
-// load with an error.
+// A row of the card list as read, before it is made into texts: a card,
+// or one of its payments.
+struct ListEntry {
+    bool payment = false;
+    qint64 id = 0;   // card: tbl_card.ID
+    QString no;      // card: Cardno; payment: the plate (tbl_Cardlib.Cardno)
+    QString name;    // card: HaveName; payment: dotail
+    QString text;    // card: HaveMobile; payment: dotime
+    Money money;     // card: CardMoney; payment: domoney
+};
+
+// The text of COLUMN (ListColumn) of the row as the list shows it.
+QString cellText(const ListEntry &e, int column);
+
+// Reads the rows of the card list one at a time: the cards of all cards
+// (ALLCARDS, mobile other than ReservedMobileNo) or the card CARDNO, in the
+// order the database returns them; with WITHPAYMENTS each card followed by
+// its payments in the order returned. The statements stay open until the
+// last row is read or the reader is destroyed.
+class ListReader {
+public:
+    ListReader(bool allCards, const QString &cardNo, bool withPayments);
+    ~ListReader();
+    ListReader(const ListReader &) = delete;
+    ListReader &operator=(const ListReader &) = delete;
+    // The next row into *OUT; false after the last one. A balance or an
+    // amount that is not a number (NULL) throws DbError.
+    bool next(ListEntry *out);
+
+private:
+    Query m_cards;
+    std::unique_ptr<Query> m_payments;  // with payments: run once per card
+    bool m_inPayments = false;
+    int m_cId = 0, m_cNo = 0, m_cName = 0, m_cMobile = 0, m_cMoney = 0;
+};
+
+// All rows of the list at once, as texts. Balances and payment amounts read
+// "￥" + "0.00"; one that is NULL stops the load with an error.
 QList<ListRow> listRows(bool allCards, const QString &cardNo, bool withPayments);
 
 }  // namespace cards

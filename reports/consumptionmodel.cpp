@@ -11,7 +11,27 @@ ConsumptionModel::ConsumptionModel(QObject *parent)
 {
 }
 
-void ConsumptionModel::load(const QDateTime &start, const QDateTime &end) { run(ConsumptionLinesQuery(start, end)); }
+void ConsumptionModel::load(const QDateTime &start, const QDateTime &end, const std::function<void()> &firstScreen)
+{
+    const VisitKeys keys = ConsumptionVisitRange(start, end);
+    run(ConsumptionLinesQuery(start, end, keys));
+    if (firstScreen)
+        firstScreen();
+    const ConsumptionStrays strays = FindConsumptionStrays(start, end, keys);
+    if (strays.below) {
+        // They come first: the list starts again with them.
+        std::vector<std::unique_ptr<Query>> parts;
+        parts.push_back(ConsumptionLinesQuery(start, end, keys, ConsumptionPart::Below));
+        parts.push_back(ConsumptionLinesQuery(start, end, keys, ConsumptionPart::Range));
+        if (strays.above)
+            parts.push_back(ConsumptionLinesQuery(start, end, keys, ConsumptionPart::Above));
+        run(std::move(parts));
+    } else if (strays.above) {
+        append(ConsumptionLinesQuery(start, end, keys, ConsumptionPart::Above));
+        if (rowCount() < kChunk)
+            fetchMore(QModelIndex());
+    }
+}
 
 QColor ConsumptionModel::colourOf(std::optional<Section> section, bool onAccount)
 {

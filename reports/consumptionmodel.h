@@ -2,6 +2,8 @@
 // The line list of the consumption statistics, read from the database as
 // the view scrolls.
 
+#include <functional>
+
 #include "reports/consumption_ops.h"
 #include "reports/statementmodel.h"
 
@@ -17,8 +19,12 @@ public:
     // The visit's section of a row as stored, "0" or "1" (it has no column).
     static constexpr int SexRole = Qt::UserRole + 1;
     explicit ConsumptionModel(QObject *parent = nullptr);
-    // Lines charged from START to END whose visit exists, by visit.
-    void load(const QDateTime &start, const QDateTime &end);
+    // Lines charged from START to END whose visit exists, by visit. The
+    // first rows come from the visits of ConsumptionVisitRange; FIRSTSCREEN
+    // (when given) runs as soon as they are read, so that the window can
+    // show them, and then the lines of the period outside that range, if
+    // any, are looked for and put in their places.
+    void load(const QDateTime &start, const QDateTime &end, const std::function<void()> &firstScreen = {});
 
     static QColor colourOf(std::optional<Section> section, bool onAccount);
 

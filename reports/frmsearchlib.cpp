@@ -142,7 +142,12 @@ void TFrmSearchLib::BitBtn1Click()
 
 void TFrmSearchLib::QueryConsumption(const QDateTime &start, const QDateTime &end)
 {
-    m_lines->load(start, end);
+    // The first rows are on screen before the rest of the statement's work
+    // and the turnover.
+    m_lines->load(start, end, [this] {
+        if (ListView1->isVisible())
+            ListView1->viewport()->repaint();
+    });
     Label5->setText(ConsumptionTurnover(start, end).toString() + QStringLiteral(" 元"));
 }
 

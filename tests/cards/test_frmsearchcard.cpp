@@ -55,6 +55,10 @@ private slots:
     void columns();
     void balanceThatIsNoNumber();
     void residentInstance();
+    void longListsAreReadAsTheViewScrolls_data();
+    void longListsAreReadAsTheViewScrolls();
+    void closingFinishesTheStatements();
+    void noNumberFurtherDownStopsAtThatRow();
 };
 
 void TestFrmSearchCard::cleanup()
@@ -233,6 +237,106 @@ void TestFrmSearchCard::residentInstance()
     QVERIFY(later);
     QCOMPARE(TFrmSearchCard::instance(), later);
     delete later;
+}
+
+namespace {
+// Cards 200001.. with PAYMENTS payments each, in one transaction.
+void addManyCards(int count, int payments)
+{
+    Transaction tx;
+    for (int i = 0; i < count; ++i) {
+        const QString no = QString::number(200001 + i);
+        addCard(no, 100 + i, QStringLiteral("客%1").arg(i), QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0')));
+        for (int p = 0; p < payments; ++p)
+            addPayment(no, QString::number(p + 1), QStringLiteral("茶"), 1 + p,
+                       QStringLiteral("2024-02-01 10:%1:00").arg(p % 60, 2, 10, QChar(u'0')));
+    }
+    tx.commit();
+}
+
+QStringList allRowTexts(const CardListModel &m)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m.columnCount(); ++c)
+            cells << m.index(r, c).data().toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+}  // namespace
+
+// Thousands of rows show at once: the first screen is read, the rest as
+// the view scrolls, in the order and with the texts of the whole list.
+void TestFrmSearchCard::longListsAreReadAsTheViewScrolls_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("cards") << false << 600;
+    QTest::newRow("cards with their payments") << true << 600 * 4;
+}
+
+void TestFrmSearchCard::longListsAreReadAsTheViewScrolls()
+{
+    QFETCH(bool, expanded);
+    QFETCH(int, rows);
+    TestDb t;
+    addManyCards(600, 3);
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.resize(1024, 768);
+    w.show();
+    if (expanded)
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+    QVERIFY(w.model()->canFetchMore(QModelIndex()));
+    // scrolling to the end brings the next rows
+    w.ListView1->scrollToBottom();
+    QTRY_VERIFY(w.model()->rowCount() > CardListModel::kChunk);
+    w.model()->fetchAll();
+    QCOMPARE(w.model()->rowCount(), rows);
+    QVERIFY(!w.model()->canFetchMore(QModelIndex()));
+
+    QStringList whole;
+    for (const cards::ListRow &r : cards::listRows(true, QString(), expanded))
+        whole << QStringList(r.begin(), r.end()).join(u'|');
+    QCOMPARE(allRowTexts(*w.model()), whole);
+    if (expanded) {
+        QCOMPARE(cell(w, 1, cards::ColCardNo), QStringLiteral("   号牌 1"));
+        QCOMPARE(textColor(w, 1), QColor(Qt::white));
+    }
+}
+
+void TestFrmSearchCard::closingFinishesTheStatements()
+{
+    TestDb t;
+    addManyCards(300, 2);
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.show();
+    w.SpeedButton1Click();
+    QVERIFY(w.model()->hasPending());
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.model()->hasPending());
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+}
+
+// A balance that is not a number far down the list stops the reading when
+// the view comes to it; what was read stays on screen.
+void TestFrmSearchCard::noNumberFurtherDownStopsAtThatRow()
+{
+    TestDb t;
+    addManyCards(400, 0);
+    TestDb::exec(QStringLiteral("update tbl_card set cardmoney=NULL where cardno='200301'"));
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.show();
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+    QVERIFY_THROWS_EXCEPTION(DbError, w.model()->fetchMore(QModelIndex()));
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+    QVERIFY(!w.model()->canFetchMore(QModelIndex()));
 }
 
 QTEST_MAIN(TestFrmSearchCard)

@@ -138,6 +138,56 @@ private slots:
         QCOMPARE(keys, (QList<qint64>{a, a, b, b}));
     }
 
+    // The range of visits the list walks starts at the first visit that was
+    // in the house when the period began and had something in it: a guest
+    // of the evening before, a visit still open from long ago; an old open
+    // visit with nothing in the period does not widen it. A guest of
+    // several days who has left is outside the range and still listed, in
+    // his place.
+    void rangeOfVisitsAndWhatLiesOutside_data()
+    {
+        QTest::addColumn<bool>("oldOpenCharged");
+        QTest::newRow("old open visit charged in the period") << true;
+        QTest::newRow("old open visit not charged") << false;
+    }
+    void rangeOfVisitsAndWhatLiesOutside()
+    {
+        QFETCH(bool, oldOpenCharged);
+        TestDb t;
+        const qint64 idle = fx::visit("40", 0, "2024-03-01 10:00:00");
+        fx::line(idle, "40", "浴资", 5, "2024-03-01 10:00:00");
+        const qint64 old = fx::visit("41", 1, "2024-04-01 10:00:00");
+        fx::line(old, "41", "浴资", 5, "2024-04-01 10:00:00");
+        if (oldOpenCharged)
+            fx::line(old, "41", "茶", 8, "2024-05-10 15:00:00");
+        const qint64 stay = fx::visit("42", 0, "2024-05-07 10:00:00", 1, 0, "2024-05-10 11:00:00");
+        fx::line(stay, "42", "浴资", 5, "2024-05-07 10:00:00", 1);
+        fx::line(stay, "42", "茶", 8, "2024-05-10 10:30:00", 1);
+        const qint64 night = fx::visit("43", 0, "2024-05-09 22:00:00", 1, 0, "2024-05-10 02:00:00");
+        fx::line(night, "43", "浴资", 5, "2024-05-09 22:00:00", 1);
+        fx::line(night, "43", "啤酒", 15, "2024-05-10 01:00:00", 1);
+        const qint64 day = fx::visit("44", 1, "2024-05-10 09:00:00");
+        fx::line(day, "44", "浴资", 5, "2024-05-10 09:00:00");
+        fx::visit("45", 1, "2024-05-11 09:00:00");
+
+        const VisitKeys keys = ConsumptionVisitRange(kStart, kEnd);
+        QCOMPARE(keys.first, oldOpenCharged ? old : night);
+        QCOMPARE(keys.last, day);
+        const ConsumptionStrays strays = FindConsumptionStrays(kStart, kEnd, keys);
+        QCOMPARE(strays.below, !oldOpenCharged);  // the guest of several days
+        QVERIFY(!strays.above);
+
+        ConsumptionModel m;
+        int shown = -1;
+        m.load(kStart, kEnd, [&] { shown = m.rowCount(); });
+        QList<qint64> keysListed;
+        for (int r = 0; r < m.rowCount(); ++r)
+            keysListed << m.row(r).keyid;
+        QCOMPARE(keysListed, oldOpenCharged ? (QList<qint64>{old, stay, night, day}) : (QList<qint64>{stay, night, day}));
+        // the first screen came from the range alone
+        QCOMPARE(shown, oldOpenCharged ? 4 : 2);
+    }
+
     void turnoverLeavesOutLinesOnAccount()
     {
         TestDb t;
