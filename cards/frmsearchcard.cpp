@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -111,6 +112,13 @@ TFrmSearchCard::TFrmSearchCard(QWidget *parent) : TFrmMidShell(parent)
     ListView1 = new QTreeView(panClient);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_model);
+    // More rows are read when the list is scrolled to its end, and only
+    // then (a tree view left to itself reads them all as it lays out).
+    m_model->setViewsMayFetch(false);
+    connectHandler(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == ListView1->verticalScrollBar()->maximum())
+            m_model->fetchMore(QModelIndex());
+    });
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);

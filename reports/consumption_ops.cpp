@@ -2,6 +2,8 @@
 
 #include "data/format.h"
 
+#include <algorithm>
+
 namespace {
 
 // The columns of the line list, in the order ReadConsumptionLine reads them.
@@ -10,6 +12,7 @@ const QString kLinesSelect = QStringLiteral(
     "tbl_detail.flag,tbl_js.jsname,tbl_detail.jsno,tbl_detail.keyid,tbl_lib.sex from  (tbl_detail  left join "
     "tbl_js  on tbl_detail.jsno=tbl_js.jsno)   inner join tbl_lib  on tbl_detail.keyid=tbl_lib.id  where ");
 const QString kLinesOrder = QStringLiteral(" order by tbl_detail.keyid,tbl_detail.cardno,tbl_detail.ID");
+const QString kRangeOrder = QStringLiteral(" order by tbl_detail.keyid,tbl_detail.ID");
 enum LineColumn { LId, LPlate, LAmount, LItem, LTime, LFlag, LName, LJsno, LKeyid, LSex };
 
 // The first visit opened at FROM or later; 0 when there is none. (In the
@@ -77,8 +80,8 @@ ConsumptionStrays FindConsumptionStrays(const QDateTime &start, const QDateTime 
     return s;
 }
 
-std::unique_ptr<Query> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end, const VisitKeys &keys,
-                                             ConsumptionPart part)
+std::unique_ptr<RowStatement> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end,
+                                                    const VisitKeys &keys, ConsumptionPart part)
 {
     QString where;
     switch (part) {
@@ -92,26 +95,45 @@ std::unique_ptr<Query> ConsumptionLinesQuery(const QDateTime &start, const QDate
         where = QStringLiteral("+tbl_detail.keyid>:p2 and tbl_detail.dotime between :p3 and :p4");
         break;
     }
-    auto q = std::make_unique<Query>(kLinesSelect + where + kLinesOrder);
-    q->bind(QStringLiteral(":p1"), keys.first).bind(QStringLiteral(":p2"), keys.last)
-        .bind(QStringLiteral(":p3"), fmt::stamp(start)).bind(QStringLiteral(":p4"), fmt::stamp(end));
+    auto q = std::make_unique<RowStatement>(kLinesSelect + where +
+                                            (part == ConsumptionPart::Range ? kRangeOrder : kLinesOrder));
+    if (part != ConsumptionPart::Above)
+        q->bind(":p1", keys.first);
+    if (part != ConsumptionPart::Below)
+        q->bind(":p2", keys.last);
+    q->bind(":p3", fmt::stamp(start)).bind(":p4", fmt::stamp(end));
     return q;
 }
 
-ConsumptionLine ReadConsumptionLine(const Query &q)
+ConsumptionLine ReadConsumptionLine(const RowStatement &q, TextCache &texts)
 {
+    auto text = [&](int column) { return q.isNull(column) ? QString() : texts.text(q.utf8(column)); };
     ConsumptionLine r;
-    r.id = q.at(LId).toLongLong();
-    r.plate = q.at(LPlate).toString();
-    r.amount = Money::fromStored(q.at(LAmount).toDouble());
-    r.item = q.at(LItem).toString();
-    r.time = q.at(LTime).toString();
-    r.onAccount = q.at(LFlag).toLongLong() == 8;
-    r.name = q.at(LName).toString();
-    r.jsno = q.at(LJsno).toString();
-    r.keyid = q.at(LKeyid).toLongLong();
-    r.section = sectionOfCode(q.at(LSex).toLongLong());
+    r.id = q.integer(LId);
+    r.plate = text(LPlate);
+    r.amount = Money::fromStored(q.real(LAmount));
+    r.item = text(LItem);
+    r.time = q.text(LTime);
+    r.onAccount = q.integer(LFlag) == 8;
+    r.name = text(LName);
+    r.jsno = text(LJsno);
+    r.keyid = q.integer(LKeyid);
+    r.section = sectionOfCode(q.integer(LSex));
     return r;
+}
+
+void SortVisitByPlate(QList<ConsumptionLine> &lines)
+{
+    const bool onePlate = std::all_of(lines.cbegin(), lines.cend(), [&](const ConsumptionLine &l) {
+        return l.plate == lines.first().plate && l.plate.isNull() == lines.first().plate.isNull();
+    });
+    if (onePlate)
+        return;
+    std::stable_sort(lines.begin(), lines.end(), [](const ConsumptionLine &a, const ConsumptionLine &b) {
+        if (a.plate.isNull() || b.plate.isNull())
+            return a.plate.isNull() && !b.plate.isNull();
+        return a.plate.toUtf8() < b.plate.toUtf8();
+    });
 }
 
 Money ConsumptionTurnover(const QDateTime &start, const QDateTime &end)

@@ -13,10 +13,11 @@
 #include "data/money.h"
 #include "data/query.h"
 #include "data/section.h"
+#include "reports/statementmodel.h"
 
 struct ConsumptionLine {
     qint64 id = 0;      // tbl_detail.ID
-    QString plate;      // cardno
+    QString plate;      // cardno; a null text when NULL
     Money amount;       // domoney
     QString item;       // dotail
     QString time;       // dotime
@@ -66,12 +67,22 @@ enum class ConsumptionPart {
 };
 
 // The statement of one part of the line list: lines charged from START to
-// END whose visit exists, ordered by visit, plate and line; read each row
-// with ReadConsumptionLine. The parts Below, Range and Above in turn give
-// every line of the period in that order.
-std::unique_ptr<Query> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end, const VisitKeys &keys,
-                                             ConsumptionPart part = ConsumptionPart::Range);
-ConsumptionLine ReadConsumptionLine(const Query &q);
+// END whose visit exists; read each row with ReadConsumptionLine (TEXTS
+// shares the texts that repeat). The parts Below, Range and Above in turn
+// give every line of the period ordered by visit; Below and Above order the
+// lines of a visit by plate and line key, Range (read from the visit-key
+// index without a sort) by line key only: a visit's lines carry one plate,
+// and a reader that meets a visit with lines under several plates puts
+// them in plate order itself (SortVisitByPlate).
+std::unique_ptr<RowStatement> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end,
+                                                    const VisitKeys &keys,
+                                                    ConsumptionPart part = ConsumptionPart::Range);
+ConsumptionLine ReadConsumptionLine(const RowStatement &q, TextCache &texts);
+
+// Puts the lines of one visit, read in the order of their keys, in the
+// order of their plates (as the database orders texts: no plate first, then
+// by the bytes of the text) and keys.
+void SortVisitByPlate(QList<ConsumptionLine> &lines);
 
 // Sum of all lines charged in the period that are not on account; 0 when
 // there are none.

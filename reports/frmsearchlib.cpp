@@ -46,6 +46,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     ListView1 = new QTreeView(panClient);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_lines);
+    readAtTheEnd(ListView1, m_lines);
     darkList(ListView1, QColor(0, 0, 64), QColor(0, 255, 0));
     setColumns(ListView1, {0, 80, 80, 120, 180, 80, 80, 1, 120});
 

@@ -6,13 +6,121 @@
 // made when the view asks for them.
 
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHashFunctions>
 #include <QList>
 #include <QStringList>
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "data/database.h"
 #include "data/query.h"
+
+// A statement that reads a long list straight from SQLite on the shared
+// connection: fields as stored, texts as their UTF-8 bytes. Reading a month
+// of lines through the query helper turns every field of every row into a
+// QVariant first, which costs more than the statement itself; a list keeps
+// what it needs and makes texts when they are shown. Named parameters are
+// bound by name; a failure throws DbError with the engine's text. Only for
+// statements that read.
+class RowStatement {
+public:
+    explicit RowStatement(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db::handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~RowStatement() { sqlite3_finalize(m_stmt); }
+    RowStatement(const RowStatement &) = delete;
+    RowStatement &operator=(const RowStatement &) = delete;
+
+    RowStatement &bind(const char *name, qint64 value) { return check(sqlite3_bind_int64(m_stmt, index(name), value)); }
+    RowStatement &bind(const char *name, const QString &value)
+    {
+        const QByteArray text = value.toUtf8();
+        return check(sqlite3_bind_text(m_stmt, index(name), text.constData(), int(text.size()), SQLITE_TRANSIENT));
+    }
+    // Runs the statement from its first row again, with the values bound.
+    RowStatement &exec()
+    {
+        sqlite3_reset(m_stmt);
+        return *this;
+    }
+    // The next row; false after the last one.
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    // The text of the field, valid until the next row.
+    QByteArrayView utf8(int column) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(p, sqlite3_column_bytes(m_stmt, column));
+    }
+    QString text(int column) const { return QString::fromUtf8(utf8(column)); }
+
+private:
+    int index(const char *name) const
+    {
+        const int i = sqlite3_bind_parameter_index(m_stmt, name);
+        if (i == 0)
+            throw DbError(QStringLiteral("no parameter %1 in: %2")
+                              .arg(QLatin1String(name), QString::fromUtf8(sqlite3_sql(m_stmt))));
+        return i;
+    }
+    RowStatement &check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail();
+        return *this;
+    }
+    [[noreturn]] void fail() const
+    {
+        sqlite3 *h = db::handle();
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
+    }
+
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// Texts that repeat down a long list (plates, items, names), made once and
+// shared by the rows that show them.
+class TextCache {
+public:
+    QString text(QByteArrayView utf8)
+    {
+        Slot &s = m_slots[qHash(utf8) % m_slots.size()];
+        if (!s.used || QByteArrayView(s.key) != utf8) {
+            s.key = utf8.toByteArray();
+            s.value = QString::fromUtf8(utf8);
+            s.used = true;
+        }
+        return s.value;
+    }
+
+private:
+    struct Slot {
+        QByteArray key;
+        QString value;
+        bool used = false;
+    };
+    std::array<Slot, 512> m_slots;
+};
 
 // A list over rows that a source gives one at a time.
 template <class Row>
@@ -49,7 +157,20 @@ public:
         return cell(m_rows.at(index.row()), index.column(), role);
     }
 
-    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && hasPending(); }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractTableModel::flags(index) | Qt::ItemNeverHasChildren;
+    }
+
+    // A tree view asks for more rows every time it lays out its items, and
+    // so reads the whole list a chunk at a time, laying out all the rows
+    // again after each. A window whose list should read only when it is
+    // scrolled to its end turns that off and calls fetchMore() itself.
+    void setViewsMayFetch(bool on) { m_viewsMayFetch = on; }
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && m_viewsMayFetch && hasPending();
+    }
     void fetchMore(const QModelIndex &parent) override
     {
         if (parent.isValid() || !hasPending())
@@ -99,10 +220,12 @@ protected:
 private:
     QStringList m_headers;
     QList<Row> m_rows;
+    bool m_viewsMayFetch = true;
 };
 
-// A list over the rows of a statement, or of several one after the other.
-template <class Row>
+// A list over the rows of a statement, or of several one after the other;
+// STATEMENT is Query or RowStatement.
+template <class Row, class Statement = Query>
 class StatementModel : public ChunkedModel<Row> {
 public:
     using ChunkedModel<Row>::ChunkedModel;
@@ -117,15 +240,15 @@ public:
 protected:
     // Starts QUERY (bound, not executed) in place of the current rows and
     // reads its first chunk.
-    void run(std::unique_ptr<Query> query)
+    void run(std::unique_ptr<Statement> query)
     {
-        std::vector<std::unique_ptr<Query>> one;
+        std::vector<std::unique_ptr<Statement>> one;
         one.push_back(std::move(query));
         run(std::move(one));
     }
     // The same for the rows of QUERIES one after the other; each statement
     // runs when the one before it has given its last row.
-    void run(std::vector<std::unique_ptr<Query>> queries)
+    void run(std::vector<std::unique_ptr<Statement>> queries)
     {
         this->clear();
         for (auto &q : queries)
@@ -133,9 +256,9 @@ protected:
         this->fetchMore(QModelIndex());
     }
     // Adds the rows of QUERY after those of the statements given so far.
-    void append(std::unique_ptr<Query> query) { m_waiting.push_back(std::move(query)); }
+    void append(std::unique_ptr<Statement> query) { m_waiting.push_back(std::move(query)); }
 
-    virtual Row read(const Query &q) const = 0;
+    virtual Row read(const Statement &q) const = 0;
 
     bool readRow(Row *out) override
     {
@@ -156,6 +279,6 @@ protected:
     }
 
 private:
-    std::unique_ptr<Query> m_query;                 // being read
-    std::deque<std::unique_ptr<Query>> m_waiting;   // to read after it
+    std::unique_ptr<Statement> m_query;                 // being read
+    std::deque<std::unique_ptr<Statement>> m_waiting;   // to read after it
 };

@@ -290,13 +290,15 @@ void TestFrmSearchCard::longListsAreReadAsTheViewScrolls()
     if (expanded)
         QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
-    QVERIFY(w.model()->canFetchMore(QModelIndex()));
-    // scrolling to the end brings the next rows
+    QVERIFY(w.model()->hasPending());
+    // painting does not read on; scrolling to the end does
+    w.ListView1->viewport()->repaint();
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
     w.ListView1->scrollToBottom();
     QTRY_VERIFY(w.model()->rowCount() > CardListModel::kChunk);
     w.model()->fetchAll();
     QCOMPARE(w.model()->rowCount(), rows);
-    QVERIFY(!w.model()->canFetchMore(QModelIndex()));
+    QVERIFY(!w.model()->hasPending());
 
     QStringList whole;
     for (const cards::ListRow &r : cards::listRows(true, QString(), expanded))
@@ -336,7 +338,7 @@ void TestFrmSearchCard::noNumberFurtherDownStopsAtThatRow()
     QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
     QVERIFY_THROWS_EXCEPTION(DbError, w.model()->fetchMore(QModelIndex()));
     QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
-    QVERIFY(!w.model()->canFetchMore(QModelIndex()));
+    QVERIFY(!w.model()->hasPending());
 }
 
 QTEST_MAIN(TestFrmSearchCard)

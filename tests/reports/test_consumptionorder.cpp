@@ -155,6 +155,16 @@ void makeHistory()
     fx::line(visits.at(1).id, visits.at(1).plate, QStringLiteral("茶"), 6, QStringLiteral("2024-02-09 10:00:00"), 1);
     tx.commit();
 
+    // A visit with lines under no plate, an empty one and others (the list
+    // orders them as the statement by time does).
+    const Visit &mixed = visits.at(200);
+    for (const char *plate : {"35", "", "7", "NULL", "35", "", "NULL", "100"}) {
+        const qint64 l = fx::line(mixed.id, mixed.plate, QStringLiteral("茶"), 2, stamp(mixed.open.addSecs(600)));
+        TestDb::exec(QStringLiteral("update tbl_detail set cardno=%1 where ID=:p1")
+                         .arg(qstrcmp(plate, "NULL") == 0 ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(QLatin1String(plate))),
+                     {{QStringLiteral(":p1"), l}});
+    }
+
     // Deleted lines, a deleted visit, and lines whose visit is gone.
     TestDb::exec(QStringLiteral("delete from tbl_detail where ID % 23 = 0"));
     DeleteVisit(TestDb::scalar(QStringLiteral("select min(ID) from tbl_detail where keyid=:p1"),
@@ -265,7 +275,7 @@ private slots:
         QVERIFY(FindConsumptionStrays(day10, day10.addSecs(86399), ConsumptionVisitRange(day10, day10.addSecs(86399))).above);
     }
 
-    // A month is read from the visit-key index, not sorted as a whole.
+    // A month is read in the order of the visit-key index, without a sort.
     void aMonthWalksTheVisitIndex()
     {
         ConsumptionModel m;
@@ -274,7 +284,7 @@ private slots:
         const QString plan = pendingPlan();
         QVERIFY2(plan.contains(QLatin1String("ix_detail_keyid")), qPrintable(plan));
         QVERIFY2(!plan.contains(QLatin1String("ix_detail_time")), qPrintable(plan));
-        QVERIFY2(plan.contains(QLatin1String("RIGHT PART OF ORDER BY")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
     }
 
 private:
