@@ -168,7 +168,12 @@ qint64 ListWindows::cards(bool expanded, bool all)
         m_cards->SpeedButton1Click();
     else
         m_cards->FormShow();
-    finish(*m_cardsWatch, m_cards->ListView1, all, [this] { m_cards->model()->fetchAll(); });
+    finish(*m_cardsWatch, m_cards->ListView1, all, [this] {
+        // the payments are read ahead while the program is idle
+        while (m_cards->model()->readingAhead())
+            QCoreApplication::processEvents();
+        m_cards->model()->fetchAll();
+    });
     return m_cards->model()->rowCount();
 }
 

@@ -48,11 +48,26 @@ QToolButton *flatButton(const QString &name, const QString &text, QWidget *paren
 CardListModel::CardListModel(QObject *parent)
     : ChunkedModel<cards::ListEntry>({QStringLiteral("编号"), QStringLiteral("贵宾卡号"), QStringLiteral("贵宾姓名"),
                                       QStringLiteral("贵宾手机号码"), QStringLiteral("余额"), QStringLiteral("标识")},
-                                     parent)
+                                     parent),
+      m_ahead(new QTimer(this))
 {
+    m_ahead->setInterval(0);
+    connectHandler(m_ahead, &QTimer::timeout, this, [this] {
+        m_ahead->stop();  // a slice that fails is not tried again
+        if (m_reader && m_reader->readAhead(kAheadSlice))
+            m_ahead->start();
+    });
 }
 
 CardListModel::~CardListModel() = default;
+
+void CardListModel::release()
+{
+    m_ahead->stop();
+    m_reader.reset();
+}
+
+bool CardListModel::readingAhead() const { return m_ahead->isActive() && m_reader && !m_reader->readAheadDone(); }
 
 QVariant CardListModel::cell(const cards::ListEntry &r, int column, int role) const
 {
@@ -72,7 +87,7 @@ bool CardListModel::readRow(cards::ListEntry *out)
 {
     if (m_reader && m_reader->next(out))
         return true;
-    m_reader.reset();
+    release();
     return false;
 }
 
@@ -86,6 +101,8 @@ void CardListModel::load(bool allCards, const QString &cardNo, bool withPayments
         clear();
         throw;
     }
+    if (withPayments && m_reader)
+        m_ahead->start();
 }
 
 // --------------------------------------------------------------- the window

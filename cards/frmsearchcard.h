@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -23,11 +24,17 @@ public:
     explicit CardListModel(QObject *parent = nullptr);
     ~CardListModel() override;
 
+    // Payments read ahead in one slice, while nothing else happens.
+    static constexpr int kAheadSlice = 20000;
+
     // The rows of the list, in place of the current ones; reads the first
-    // chunk. A failure leaves the list empty.
+    // chunk. A failure leaves the list empty. With payments, the rest of the
+    // payment table is then read ahead in slices whenever the program is
+    // idle, so that the rows further down come from memory.
     void load(bool allCards, const QString &cardNo, bool withPayments);
-    void release() override { m_reader.reset(); }
+    void release() override;
     bool hasPending() const override { return bool(m_reader); }
+    bool readingAhead() const;
 
 protected:
     bool readRow(cards::ListEntry *out) override;
@@ -35,6 +42,7 @@ protected:
 
 private:
     std::unique_ptr<cards::ListReader> m_reader;
+    QTimer *m_ahead = nullptr;
 };
 
 class TFrmSearchCard : public TFrmMidShell {

@@ -189,7 +189,7 @@ public:
         if (chunk.isEmpty())
             return;
         beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + chunk.size() - 1));
-        m_rows.append(chunk);
+        m_rows.append(std::move(chunk));
         endInsertRows();
     }
 

@@ -58,6 +58,7 @@ private slots:
     void longListsAreReadAsTheViewScrolls_data();
     void longListsAreReadAsTheViewScrolls();
     void closingFinishesTheStatements();
+    void noNumberFurtherDownStopsAtThatRow_data();
     void noNumberFurtherDownStopsAtThatRow();
 };
 
@@ -268,21 +269,26 @@ QStringList allRowTexts(const CardListModel &m)
 }  // namespace
 
 // Thousands of rows show at once: the first screen is read, the rest as
-// the view scrolls, in the order and with the texts of the whole list.
+// the view scrolls, in the order and with the texts of the whole list,
+// whether the payments come card by card or from the table read ahead
+// (which takes over in the middle of a card: five rows to a card).
 void TestFrmSearchCard::longListsAreReadAsTheViewScrolls_data()
 {
     QTest::addColumn<bool>("expanded");
+    QTest::addColumn<bool>("ahead");
     QTest::addColumn<int>("rows");
-    QTest::newRow("cards") << false << 600;
-    QTest::newRow("cards with their payments") << true << 600 * 4;
+    QTest::newRow("cards") << false << false << 600;
+    QTest::newRow("cards with their payments, card by card") << true << false << 600 * 5;
+    QTest::newRow("cards with their payments, read ahead") << true << true << 600 * 5;
 }
 
 void TestFrmSearchCard::longListsAreReadAsTheViewScrolls()
 {
     QFETCH(bool, expanded);
+    QFETCH(bool, ahead);
     QFETCH(int, rows);
     TestDb t;
-    addManyCards(600, 3);
+    addManyCards(600, 4);
     TFrmSearchCard w;
     w.AllCards = true;
     w.resize(1024, 768);
@@ -291,14 +297,20 @@ void TestFrmSearchCard::longListsAreReadAsTheViewScrolls()
         QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
     QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
     QVERIFY(w.model()->hasPending());
-    // painting does not read on; scrolling to the end does
+    QCOMPARE(w.model()->readingAhead(), expanded);
+    // painting does not read on
     w.ListView1->viewport()->repaint();
     QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
-    w.ListView1->scrollToBottom();
-    QTRY_VERIFY(w.model()->rowCount() > CardListModel::kChunk);
+    if (ahead) {
+        QTRY_VERIFY(!w.model()->readingAhead());
+        // scrolling to the end brings the next rows
+        w.ListView1->scrollToBottom();
+        QTRY_VERIFY(w.model()->rowCount() > CardListModel::kChunk);
+    }
     w.model()->fetchAll();
     QCOMPARE(w.model()->rowCount(), rows);
     QVERIFY(!w.model()->hasPending());
+    QVERIFY(!w.model()->readingAhead());
 
     QStringList whole;
     for (const cards::ListRow &r : cards::listRows(true, QString(), expanded))
@@ -325,16 +337,29 @@ void TestFrmSearchCard::closingFinishesTheStatements()
     QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
 }
 
-// A balance that is not a number far down the list stops the reading when
-// the view comes to it; what was read stays on screen.
+// A balance or an amount that is not a number far down the list stops the
+// reading when the view comes to it, also when it was read ahead; what was
+// read stays on screen.
+void TestFrmSearchCard::noNumberFurtherDownStopsAtThatRow_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("balance") << false;
+    QTest::newRow("payment read ahead") << true;
+}
+
 void TestFrmSearchCard::noNumberFurtherDownStopsAtThatRow()
 {
+    QFETCH(bool, expanded);
     TestDb t;
-    addManyCards(400, 0);
-    TestDb::exec(QStringLiteral("update tbl_card set cardmoney=NULL where cardno='200301'"));
+    addManyCards(400, expanded ? 1 : 0);
+    TestDb::exec(expanded ? QStringLiteral("update tbl_cardlib set domoney=NULL where card='200301'")
+                          : QStringLiteral("update tbl_card set cardmoney=NULL where cardno='200301'"));
     TFrmSearchCard w;
     w.AllCards = true;
     w.show();
+    if (expanded)
+        w.SpeedButton1Click();
+    QTRY_VERIFY(!w.model()->readingAhead());
     QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
     QVERIFY_THROWS_EXCEPTION(DbError, w.model()->fetchMore(QModelIndex()));
     QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
