@@ -45,6 +45,19 @@ House fill()
     return h;
 }
 
+// 150 visits of 10 May with four lines of 5 yuan each.
+void sixHundredLines()
+{
+    Transaction tx;
+    for (int v = 0; v < 150; ++v) {
+        const qint64 id = fx::visit(QString::number(v % 100 + 1), v % 2, "2024-05-10 08:00:00");
+        for (int i = 0; i < 4; ++i)
+            fx::line(id, QString::number(v % 100 + 1), "浴资", 5,
+                     QStringLiteral("2024-05-10 %1:00:00").arg(8 + i, 2, 10, QLatin1Char('0')));
+    }
+    tx.commit();
+}
+
 int rowOfLine(const ConsumptionModel &m, qint64 id)
 {
     for (int r = 0; r < m.rowCount(); ++r)
@@ -213,16 +226,7 @@ private slots:
     void largeListsAreReadAsTheViewScrolls()
     {
         TestDb t;
-        {
-            Transaction tx;
-            for (int v = 0; v < 150; ++v) {  // 600 lines
-                const qint64 id = fx::visit(QString::number(v % 100 + 1), v % 2, "2024-05-10 08:00:00");
-                for (int i = 0; i < 4; ++i)
-                    fx::line(id, QString::number(v % 100 + 1), "浴资", 5,
-                             QStringLiteral("2024-05-10 %1:00:00").arg(8 + i, 2, 10, QLatin1Char('0')));
-            }
-            tx.commit();
-        }
+        sixHundredLines();
         ConsumptionModel m;
         m.load(kStart, kEnd);
         QCOMPARE(m.rowCount(), ConsumptionModel::kChunk);
@@ -256,6 +260,44 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(!w.lines()->hasPending());
         QCOMPARE(w.lines()->rowCount(), ConsumptionModel::kChunk);
+    }
+
+    // The window shows the first rows of a long list at once and reads more
+    // only when the list is scrolled to its end (a tree view left to itself
+    // reads them all as it lays out); the first rows are on screen before
+    // the turnover is worked out.
+    void windowReadsAScreenAtATime()
+    {
+        TestDb t;
+        sixHundredLines();
+        TFrmSearchLib w;
+        w.resize(1024, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        struct FirstPaint : QObject {
+            TFrmSearchLib *w;
+            QString turnover;
+            int rows = -1;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint && rows < 0) {
+                    rows = w->lines()->rowCount();
+                    turnover = w->Label5->text();
+                }
+                return false;
+            }
+        } paint;
+        paint.w = &w;
+        w.ListView1->viewport()->installEventFilter(&paint);
+        w.BitBtn1Click();
+        QCOMPARE(paint.rows, ConsumptionModel::kChunk);
+        QCOMPARE(paint.turnover, QStringLiteral("0.00"));
+        QCOMPARE(w.Label5->text(), QStringLiteral("3000.00 元"));
+        w.ListView1->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.lines()->rowCount(), ConsumptionModel::kChunk);
+        w.ListView1->scrollToBottom();
+        QTRY_COMPARE(w.lines()->rowCount(), 600);
     }
 
     void windowShowsListTurnoverAndGuests()
