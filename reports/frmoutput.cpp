@@ -149,6 +149,7 @@ void TFrmOutput::BitBtn1Click()
     m_issues = StockIssuesQuery(code, start, end);
     m_firstRow = true;
     addIssues(kFirstIssues);
+    showFirstScreen(ListView1);  // before the totals
     Label6->setText(IssuedTotal(StockItemId(code), start, end));
     Label7->setText(QStringLiteral("入库数量：") + ReceivedTotal(StockItemId(code), start, end));
 }

@@ -159,6 +159,7 @@ void TFrmSearchJS::QueryTechnicianRecords(int percentage, const QString &jsno, c
                                           const QDateTime &end)
 {
     m_records->load(jsno, start, end);
+    showFirstScreen(ListView1);  // before the pay and the days
     const Money pay = TechnicianPay(TechnicianTurnover(jsno, start, end), percentage);
     Label5->setText(pay.toString() + QStringLiteral(" 元"));
 }

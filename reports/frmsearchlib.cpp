@@ -145,10 +145,7 @@ void TFrmSearchLib::QueryConsumption(const QDateTime &start, const QDateTime &en
 {
     // The first rows are on screen before the rest of the statement's work
     // and the turnover.
-    m_lines->load(start, end, [this] {
-        if (ListView1->isVisible())
-            ListView1->viewport()->repaint();
-    });
+    m_lines->load(start, end, [this] { showFirstScreen(ListView1); });
     Label5->setText(ConsumptionTurnover(start, end).toString() + QStringLiteral(" 元"));
 }
 

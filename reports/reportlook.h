@@ -25,6 +25,10 @@ void darkList(QTreeView *view, const QColor &background, const QColor &text);
 template <class Model>
 void readAtTheEnd(QTreeView *view, Model *model);
 
+// Paints the list now, so that its first rows are on screen while the
+// window goes on to its totals.
+void showFirstScreen(QAbstractScrollArea *list);
+
 // Column widths; width 0 hides the column (it stays a column).
 void setColumns(QTreeView *view, const QList<int> &widths);
 
