@@ -27,12 +27,11 @@
 
 #include "app/startup.h"
 #include "bench/generator.h"
+#include "bench/listwindows.h"
 #include "billing/billdetail_ops.h"
-#include "billing/history_ops.h"
 #include "billing/merge_ops.h"
 #include "billing/platechange_ops.h"
 #include "billing/settlement_ops.h"
-#include "cards/card_ops.h"
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/dberror.h"
@@ -42,11 +41,6 @@
 #include "frontdesk/frmmain.h"
 #include "frontdesk/listaction_ops.h"
 #include "frontdesk/lookup_ops.h"
-#include "reports/consumption_ops.h"
-#include "reports/consumptionmodel.h"
-#include "reports/stockout_ops.h"
-#include "reports/techrecordmodel.h"
-#include "reports/techstats_ops.h"
 
 extern char **environ;
 
@@ -145,6 +139,8 @@ struct Op {
     std::function<qint64()> check;     // untimed, after the first repetition: the rows it made
     std::function<void()> tidy;        // untimed, after each repetition
     QString missing;                   // not built yet: what is missing
+    bool firstScreen = false;          // timed until a list first painted, when one did
+    bool naive = true;                 // also timed on the naive copy
 };
 
 // ------------------------------------------------- the operations, timed
@@ -171,6 +167,7 @@ public:
         m_main->show();
         QCoreApplication::processEvents();
         Untimed u;
+        m_windows = std::make_unique<ListWindows>(now, m_start, m_end);
         // Plates 1..100 may be open in the data set; the bench's own guests
         // use 101..200, and the plate change moves them to a free plate of
         // 1..100.
@@ -250,6 +247,7 @@ private:
 
     QDateTime m_now, m_start, m_end;
     std::unique_ptr<TFrmMain> m_main;
+    std::unique_ptr<ListWindows> m_windows;
     int m_nextPlate[2] = {0, 0};
     int m_freeLow[2] = {0, 0};
     qint64 m_id12 = 0;
@@ -306,76 +304,38 @@ QList<Op> Suite::ops()
         ops << op;
     }
 
-    // ---- reports and views that only read
-    {
-        Op op;
-        op.name = QStringLiteral("history_today");
-        op.label = QStringLiteral("settled bills of today");
-        op.timed = [] {
-            const QList<SettledVisit> v = LoadSettledVisits();
-            if (!v.isEmpty())
-                LoadSettledLines(v.first().plate, v.first().id);
-            return qint64(v.size());
-        };
-        ops << op;
-    }
-    {
-        Op op;
-        op.name = QStringLiteral("tech_month");
-        op.label = QStringLiteral("technician, a month (list, pay, 31 days)");
-        op.timed = [this] {
-            const QString jsno = QStringLiteral("8");
-            TechRecordModel m;
-            m.load(jsno, m_start, m_end);
-            m.fetchAll();
-            TechnicianPay(TechnicianTurnover(jsno, m_start, m_end), 60);
-            const QList<DayTotal> days = TechnicianDays(jsno, m_start, m_end);
-            return days.size() == 31 ? qint64(m.rowCount()) : -1;
-        };
-        ops << op;
-    }
-    for (bool all : {false, true}) {
-        Op op;
-        op.name = all ? QStringLiteral("consumption_month_all") : QStringLiteral("consumption_month");
-        op.label = all ? QStringLiteral("consumption, a month, every row read")
-                       : QStringLiteral("consumption, a month, on screen");
-        op.timed = [this, all] {
-            ConsumptionModel m;
-            m.load(m_start, m_end);
-            if (all)
-                m.fetchAll();
-            ConsumptionTurnover(m_start, m_end);
-            CustomerCount(Section::Women, m_start.date(), m_end.date());
-            CustomerCount(Section::Men, m_start.date(), m_end.date());
-            return qint64(m.rowCount());
-        };
-        ops << op;
-    }
-    {
-        Op op;
-        op.name = QStringLiteral("stockout_month");
-        op.label = QStringLiteral("stock-out report, a month");
-        op.timed = [this] {
-            const QString code = QString::fromLatin1(kStockItemCode);
-            LoadStockItems();
-            StockItemName(code);
-            const QList<StockIssue> issues = StockIssues(code, m_start, m_end);
-            const qint64 id = StockItemId(code);
-            IssuedTotal(id, m_start, m_end);
-            ReceivedTotal(id, m_start, m_end);
-            return qint64(issues.size());
-        };
-        ops << op;
-    }
-    {
-        Op op;
-        op.name = QStringLiteral("cards_expanded");
-        op.label = QStringLiteral("all cards with their payments");
-        op.timed = [] {
-            cards::count();
-            return qint64(cards::listRows(true, QString(), true).size());
-        };
-        ops << op;
+    // ---- the list windows: the first screen (the rows a maximised window
+    // shows, up to the moment they are painted) and every row
+    struct ListOp {
+        const char *name;
+        const char *label;
+        std::function<qint64(bool)> run;  // all rows?
+        bool naiveAll;                    // every row also on the naive copy
+    };
+    const ListOp lists[] = {
+        {"history_today", "settled bills of today", [this](bool all) { return m_windows->history(all); }, true},
+        {"tech_month", "technician, a month (list, pay, 31 days)",
+         [this](bool all) { return m_windows->technician(all); }, true},
+        {"consumption_month", "consumption, a month", [this](bool all) { return m_windows->consumption(all); }, true},
+        {"stockout_month", "stock-out report, a month", [this](bool all) { return m_windows->stockOut(all); }, true},
+        {"cards", "all cards", [this](bool all) { return m_windows->cards(false, all); }, true},
+        // Naive, every card's payments are a scan of the whole payment
+        // table: 5,000 of them take six minutes and more.
+        {"cards_expanded", "all cards with their payments", [this](bool all) { return m_windows->cards(true, all); },
+         false},
+    };
+    for (const ListOp &l : lists) {
+        for (bool all : {false, true}) {
+            Op op;
+            op.name = QLatin1String(l.name) + (all ? QStringLiteral("_all") : QStringLiteral("_first"));
+            op.label = QLatin1String(l.label) + (all ? QStringLiteral(", every row") : QStringLiteral(", first screen"));
+            op.firstScreen = !all;
+            op.naive = !all || l.naiveAll;
+            const auto run = l.run;
+            op.timed = [run, all] { return run(all); };
+            op.tidy = [this] { m_windows->release(); };
+            ops << op;
+        }
     }
 
     // ---- what one durable commit costs on this disk, for reference
@@ -644,9 +604,12 @@ Figures timeOp(const Phase &p, const Op &op, const RunOptions &o, QTextStream &o
             const qint64 c0 = g_commits;
             g_profiling = o.profile;
             QElapsedTimer t;
+            beginRepetition(&t);
             t.start();
             const qint64 rows = op.timed();
-            const qint64 ns = t.nsecsElapsed();
+            const qint64 whole = t.nsecsElapsed();
+            const qint64 ns = op.firstScreen && firstScreenNs() >= 0 ? firstScreenNs() : whole;
+            endRepetition();
             g_profiling = false;
             f.commits = std::max(f.commits, int(g_commits - c0));
             f.ns << ns;
@@ -691,6 +654,8 @@ QString runPhases(QList<Phase *> phases, const RunOptions &o, QTextStream &out)
         if ((!o.only.isEmpty() && !o.only.contains(first.name)) || !first.missing.isEmpty())
             continue;
         for (Phase *p : phases) {
+            if (p->mode == Mode::Naive && !first.naive)
+                continue;
             const QString e = enter(*p);
             if (!e.isEmpty())
                 return e;

@@ -1,45 +1,9 @@
 #include "cards/card_ops.h"
 
-#include <QSqlRecord>
-
-#include "data/database.h"
 #include "data/query.h"
 #include "data/settings.h"
 
 namespace cards {
-
-namespace {
-
-// A stored amount for the "0.00" display, taken to the nearest fen; one
-// that is not a number (NULL) stops the load like a failed statement.
-Money amountOf(const QVariant &v)
-{
-    bool ok = false;
-    const double d = v.isNull() ? 0.0 : v.toDouble(&ok);
-    if (!ok)
-        throw DbError(QStringLiteral("'%1' 不是有效的金额").arg(v.toString()));
-    return Money::fromStored(d);
-}
-
-// Positions of the fields that "Select * from TABLE" returns, looked up
-// once per load rather than by name on each of thousands of rows.
-class Columns {
-public:
-    explicit Columns(const QString &table) : m_table(table), m_record(db::connection().record(table)) {}
-    int operator[](const QString &field) const
-    {
-        const int i = m_record.indexOf(field);  // case-insensitive
-        if (i < 0)
-            throw DbError(QStringLiteral("no field %1 in %2").arg(field, m_table));
-        return i;
-    }
-
-private:
-    QString m_table;
-    QSqlRecord m_record;
-};
-
-}  // namespace
 
 bool isValid(const QString &cardNo)
 {
@@ -122,36 +86,188 @@ int count()
     return q.first() ? int(q.integer(QStringLiteral("mynum"))) : 0;
 }
 
+qint64 packStamp(QByteArrayView t)
+{
+    static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+    if (t.size() != qsizetype(sizeof kShape) - 1)
+        return -1;
+    qint64 v = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char c = t.at(i);
+        if (kShape[i] != 'd') {
+            if (c != kShape[i])
+                return -1;
+        } else if (c >= '0' && c <= '9') {
+            v = v * 10 + (c - '0');
+        } else {
+            return -1;
+        }
+    }
+    return v;
+}
+
+QString stampText(qint64 packed)
+{
+    static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd";
+    QString out(qsizetype(sizeof kShape) - 1, u'0');
+    for (qsizetype i = out.size() - 1; i >= 0; --i) {
+        if (kShape[i] != 'd') {
+            out[i] = QLatin1Char(kShape[i]);
+        } else {
+            out[i] = QLatin1Char(char('0' + packed % 10));
+            packed /= 10;
+        }
+    }
+    return out;
+}
+
+QString cellText(const ListEntry &e, int column)
+{
+    switch (column) {
+    case ColId: return e.payment ? QStringLiteral(" -") : QString::number(e.id);
+    case ColCardNo: return e.payment ? QStringLiteral("   号牌 ") + e.no : e.no;
+    case ColName: return e.name;
+    case ColMobile: return e.payment ? QStringLiteral("￥") + e.money.toString() : e.text;
+    case ColMoney:
+        if (!e.payment)
+            return QStringLiteral("￥") + e.money.toString();
+        return e.stamp >= 0 ? stampText(e.stamp) : e.text;
+    case ColMarker: return e.payment ? QStringLiteral("1") : QStringLiteral("0");
+    default: return QString();
+    }
+}
+
+namespace {
+enum CardColumn { CId, CNo, CName, CMobile, CMoney };
+enum PaymentColumn { PPlate, PItem, PAmount, PTime, PCard };
+
+// A stored amount of the list to the nearest fen; NULL stops the load like
+// a failed statement.
+Money amountAt(const RowStatement &q, int column)
+{
+    if (q.isNull(column))
+        throw DbError(QStringLiteral("'' 不是有效的金额"));
+    return Money::fromStored(q.real(column));
+}
+}  // namespace
+
+// The statements name the columns they read, in the order of the enums above.
+ListReader::ListReader(bool allCards, const QString &cardNo, bool withPayments)
+    : m_cards(allCards ? QStringLiteral("Select ID,Cardno,HaveName,HaveMobile,CardMoney from tbl_card where havemobile<>:p1")
+                       : QStringLiteral("Select ID,Cardno,HaveName,HaveMobile,CardMoney from tbl_card where cardno=:p1"))
+    , m_withPayments(withPayments)
+{
+    m_cards.bind(":p1", allCards ? ReservedMobileNo : cardNo);
+    // One prepared statement for the payments, run again for every card.
+    if (withPayments)
+        m_payments = std::make_unique<RowStatement>(
+            QStringLiteral("Select Cardno,dotail,domoney,dotime from tbl_Cardlib where card=:p"));
+    else
+        m_ahead.done = true;
+}
+
+ListReader::~ListReader() = default;
+
+bool ListReader::readAhead(int rows)
+{
+    if (m_ahead.done)
+        return false;
+    if (!m_ahead.all)
+        m_ahead.all = std::make_unique<RowStatement>(
+            QStringLiteral("Select Cardno,dotail,domoney,dotime,card from tbl_Cardlib"));
+    RowStatement &q = *m_ahead.all;
+    for (int i = 0; i < rows; ++i) {
+        if (!q.next()) {
+            m_ahead.done = true;
+            m_ahead.all.reset();
+            m_payments.reset();  // the rest comes from what was read
+            return false;
+        }
+        const QByteArrayView card = q.utf8(PCard);
+        const std::string_view key(card.data(), std::size_t(card.size()));
+        // A visit's payments stand together in the table.
+        if (!m_ahead.last || m_ahead.last->first != key) {
+            auto it = m_ahead.byCard.find(key);
+            if (it == m_ahead.byCard.end())
+                it = m_ahead.byCard.emplace(std::string(key), std::vector<Payment>()).first;
+            m_ahead.last = &*it;
+        }
+        m_ahead.last->second.push_back(payment(q));
+    }
+    return true;
+}
+
+ListReader::Payment ListReader::payment(const RowStatement &q)
+{
+    Payment p;
+    p.plate = m_texts.text(q.utf8(PPlate));
+    p.item = m_texts.text(q.utf8(PItem));
+    p.noAmount = q.isNull(PAmount);
+    p.money = Money::fromStored(q.real(PAmount));
+    p.stamp = packStamp(q.utf8(PTime));
+    if (p.stamp < 0)
+        p.time = q.text(PTime);
+    return p;
+}
+
+void ListReader::give(const Payment &p, ListEntry *out)
+{
+    if (p.noAmount)
+        throw DbError(QStringLiteral("'' 不是有效的金额"));
+    out->payment = true;
+    out->id = 0;
+    out->no = p.plate;
+    out->name = p.item;
+    out->money = p.money;
+    out->text = p.time;
+    out->stamp = p.stamp;
+}
+
+bool ListReader::next(ListEntry *out)
+{
+    if (m_inPayments) {
+        if (m_ahead.done) {
+            const auto it = m_ahead.byCard.find(std::string_view(m_card.constData(), std::size_t(m_card.size())));
+            if (it != m_ahead.byCard.end() && m_given < it->second.size()) {
+                give(it->second[m_given++], out);
+                return true;
+            }
+        } else if (m_payments->next()) {
+            ++m_given;
+            give(payment(*m_payments), out);
+            return true;
+        }
+        m_inPayments = false;
+    }
+    if (!m_cards.next())
+        return false;
+    out->payment = false;
+    out->stamp = -1;
+    out->id = m_cards.integer(CId);
+    out->no = m_cards.text(CNo);
+    out->name = m_cards.text(CName);
+    out->text = m_cards.text(CMobile);
+    out->money = amountAt(m_cards, CMoney);
+    if (m_withPayments) {
+        m_card = m_cards.utf8(CNo).toByteArray();
+        m_given = 0;
+        m_inPayments = true;
+        if (!m_ahead.done)
+            m_payments->exec().bind(":p", out->no);
+    }
+    return true;
+}
+
 QList<ListRow> listRows(bool allCards, const QString &cardNo, bool withPayments)
 {
-    Query q(allCards ? QStringLiteral("Select * from tbl_card where havemobile<>:p1")
-                     : QStringLiteral("Select * from tbl_card where cardno=:p1"));
-    q.bind(QStringLiteral(":p1"), allCards ? ReservedMobileNo : cardNo);
-    const Columns card(QStringLiteral("tbl_card"));
-    const int cId = card[QStringLiteral("ID")], cNo = card[QStringLiteral("Cardno")],
-              cName = card[QStringLiteral("HaveName")], cMobile = card[QStringLiteral("HaveMobile")],
-              cMoney = card[QStringLiteral("CardMoney")];
-    // One prepared statement for the payments, run again for every card.
-    std::optional<Query> pay;
-    if (withPayments)
-        pay.emplace(QStringLiteral("Select * from tbl_Cardlib where card=:p"));
-    const Columns payment(QStringLiteral("tbl_Cardlib"));
-    const int pPlate = payment[QStringLiteral("Cardno")], pText = payment[QStringLiteral("dotail")],
-              pMoney = payment[QStringLiteral("domoney")], pTime = payment[QStringLiteral("dotime")];
-
+    ListReader reader(allCards, cardNo, withPayments);
     QList<ListRow> rows;
-    while (q.next()) {
-        const QString no = q.at(cNo).toString();
-        rows.append({q.at(cId).toString(), no, q.at(cName).toString(), q.at(cMobile).toString(),
-                     QStringLiteral("￥") + amountOf(q.at(cMoney)).toString(), QStringLiteral("0")});
-        if (!pay)
-            continue;
-        pay->bind(QStringLiteral(":p"), no).exec();
-        while (pay->next()) {
-            rows.append({QStringLiteral(" -"), QStringLiteral("   号牌 ") + pay->at(pPlate).toString(),
-                         pay->at(pText).toString(), QStringLiteral("￥") + amountOf(pay->at(pMoney)).toString(),
-                         pay->at(pTime).toString(), QStringLiteral("1")});
-        }
+    ListEntry e;
+    while (reader.next(&e)) {
+        ListRow r;
+        for (int c = 0; c < int(r.size()); ++c)
+            r[c] = cellText(e, c);
+        rows.append(r);
     }
     return rows;
 }

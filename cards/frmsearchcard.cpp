@@ -3,6 +3,8 @@
 #include "ui/handler.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -43,40 +45,64 @@ QToolButton *flatButton(const QString &name, const QString &text, QWidget *paren
 
 // ---------------------------------------------------------------- the model
 
-int CardListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
-
-int CardListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 6; }
-
-QVariant CardListModel::data(const QModelIndex &index, int role) const
+CardListModel::CardListModel(QObject *parent)
+    : ChunkedModel<cards::ListEntry>({QStringLiteral("编号"), QStringLiteral("贵宾卡号"), QStringLiteral("贵宾姓名"),
+                                      QStringLiteral("贵宾手机号码"), QStringLiteral("余额"), QStringLiteral("标识")},
+                                     parent),
+      m_ahead(new QTimer(this))
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return QVariant();
-    const cards::ListRow &r = m_rows.at(index.row());
+    m_ahead->setInterval(0);
+    connectHandler(m_ahead, &QTimer::timeout, this, [this] {
+        m_ahead->stop();  // a slice that fails is not tried again
+        if (m_reader && m_reader->readAhead(kAheadSlice))
+            m_ahead->start();
+    });
+}
+
+CardListModel::~CardListModel() = default;
+
+void CardListModel::release()
+{
+    m_ahead->stop();
+    m_reader.reset();
+}
+
+bool CardListModel::readingAhead() const { return m_ahead->isActive() && m_reader && !m_reader->readAheadDone(); }
+
+QVariant CardListModel::cell(const cards::ListEntry &r, int column, int role) const
+{
     switch (role) {
     case Qt::DisplayRole:
-        return r.at(index.column());
+        return cards::cellText(r, column);
     case Qt::ForegroundRole:
         // ListView1CustomDrawItem: payment rows (marker "1") in white, card
         // rows keep the list's lime.
-        return QColor(r.at(cards::ColMarker) == QLatin1String("1") ? QColor(Qt::white) : kLime);
+        return QColor(r.payment ? QColor(Qt::white) : kLime);
     default:
         return QVariant();
     }
 }
 
-QVariant CardListModel::headerData(int section, Qt::Orientation orientation, int role) const
+bool CardListModel::readRow(cards::ListEntry *out)
 {
-    static const char *const titles[] = {"编号", "贵宾卡号", "贵宾姓名", "贵宾手机号码", "余额", "标识"};
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 6)
-        return QVariant();
-    return QString::fromUtf8(titles[section]);
+    if (m_reader && m_reader->next(out))
+        return true;
+    release();
+    return false;
 }
 
-void CardListModel::setRows(QList<cards::ListRow> rows)
+void CardListModel::load(bool allCards, const QString &cardNo, bool withPayments)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    clear();
+    m_reader = std::make_unique<cards::ListReader>(allCards, cardNo, withPayments);
+    try {
+        fetchMore(QModelIndex());
+    } catch (...) {
+        clear();
+        throw;
+    }
+    if (withPayments && m_reader)
+        m_ahead->start();
 }
 
 // --------------------------------------------------------------- the window
@@ -103,6 +129,13 @@ TFrmSearchCard::TFrmSearchCard(QWidget *parent) : TFrmMidShell(parent)
     ListView1 = new QTreeView(panClient);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_model);
+    // More rows are read when the list is scrolled to its end, and only
+    // then (a tree view left to itself reads them all as it lays out).
+    m_model->setViewsMayFetch(false);
+    connectHandler(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == ListView1->verticalScrollBar()->maximum())
+            m_model->fetchMore(QModelIndex());
+    });
     ListView1->setRootIsDecorated(false);
     ListView1->setItemsExpandable(false);
     ListView1->setUniformRowHeights(true);
@@ -171,10 +204,9 @@ int TFrmSearchCard::CountCards() { return cards::count(); }
 
 void TFrmSearchCard::load(bool withPayments)
 {
-    // Cleared first: a load that fails on a balance that is not a number
-    // leaves no rows of an earlier showing behind.
-    m_model->clear();
-    m_model->setRows(cards::listRows(AllCards, CardNoText, withPayments));
+    // A load that fails on a balance that is not a number leaves no rows of
+    // an earlier showing behind.
+    m_model->load(AllCards, CardNoText, withPayments);
 }
 
 void TFrmSearchCard::LoadCardList() { load(false); }
@@ -211,4 +243,10 @@ void TFrmSearchCard::showEvent(QShowEvent *e)
     TFrmMidShell::showEvent(e);
     if (!e->spontaneous())
         FormShow();
+}
+
+void TFrmSearchCard::hideEvent(QHideEvent *e)
+{
+    m_model->release();
+    TFrmMidShell::hideEvent(e);
 }

@@ -4,33 +4,45 @@
 // instance lives for the whole run; the card window sets its mode fields and
 // shows it modally.
 
-#include <QAbstractTableModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <memory>
+
 #include "cards/card_ops.h"
+#include "reports/statementmodel.h"
 #include "ui/frmshell.h"
 
 // The rows of ListView1: card rows in lime, payment rows (marker "1") in
-// white. Holds the rows in memory so that thousands of cards with their
-// payments open at once and scroll smoothly.
-class CardListModel : public QAbstractTableModel {
-    Q_OBJECT
+// white. Rows are read as the view scrolls to them, a chunk at a time, so
+// that thousands of cards with their payments show at once.
+class CardListModel : public ChunkedModel<cards::ListEntry> {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    explicit CardListModel(QObject *parent = nullptr);
+    ~CardListModel() override;
 
-    void setRows(QList<cards::ListRow> rows);
-    void clear() { setRows({}); }
-    const cards::ListRow &row(int i) const { return m_rows.at(i); }
+    // Payments read ahead in one slice, while nothing else happens.
+    static constexpr int kAheadSlice = 20000;
+
+    // The rows of the list, in place of the current ones; reads the first
+    // chunk. A failure leaves the list empty. With payments, the rest of the
+    // payment table is then read ahead in slices whenever the program is
+    // idle, so that the rows further down come from memory.
+    void load(bool allCards, const QString &cardNo, bool withPayments);
+    void release() override;
+    bool hasPending() const override { return bool(m_reader); }
+    bool readingAhead() const;
+
+protected:
+    bool readRow(cards::ListEntry *out) override;
+    QVariant cell(const cards::ListEntry &r, int column, int role) const override;
 
 private:
-    QList<cards::ListRow> m_rows;
+    std::unique_ptr<cards::ListReader> m_reader;
+    QTimer *m_ahead = nullptr;
 };
 
 class TFrmSearchCard : public TFrmMidShell {
@@ -76,6 +88,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // A hidden window keeps no statement open on the connection.
+    void hideEvent(QHideEvent *e) override;
 
 private:
     void load(bool withPayments);

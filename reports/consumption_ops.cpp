@@ -2,31 +2,138 @@
 
 #include "data/format.h"
 
-std::unique_ptr<Query> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end)
+#include <algorithm>
+
+namespace {
+
+// The columns of the line list, in the order ReadConsumptionLine reads them.
+const QString kLinesSelect = QStringLiteral(
+    "Select tbl_detail.ID,tbl_detail.cardno,tbl_detail.domoney,tbl_detail.dotail,tbl_detail.dotime,"
+    "tbl_detail.flag,tbl_js.jsname,tbl_detail.jsno,tbl_detail.keyid,tbl_lib.sex from  (tbl_detail  left join "
+    "tbl_js  on tbl_detail.jsno=tbl_js.jsno)   inner join tbl_lib  on tbl_detail.keyid=tbl_lib.id  where ");
+const QString kLinesOrder = QStringLiteral(" order by tbl_detail.keyid,tbl_detail.cardno,tbl_detail.ID");
+const QString kRangeOrder = QStringLiteral(" order by tbl_detail.keyid,tbl_detail.ID");
+enum LineColumn { LId, LPlate, LAmount, LItem, LTime, LFlag, LName, LJsno, LKeyid, LSex };
+
+// The first visit opened at FROM or later; 0 when there is none. (In the
+// statements below, a "+" before a column keeps the planner off that
+// column's index where the other index is the one to walk.)
+qint64 firstOpenedFrom(const QString &from)
 {
-    auto q = std::make_unique<Query>(QStringLiteral(
-        "Select tbl_detail.*,tbl_js.jsname,tbl_lib.sex from  (tbl_detail  left join tbl_js  on "
-        "tbl_detail.jsno=tbl_js.jsno)   inner join tbl_lib  on tbl_detail.keyid=tbl_lib.id  where "
-        "tbl_detail.dotime between :p3 and :p4 order by tbl_lib.id,tbl_lib.sex ,tbl_detail.cardno,"
-        "tbl_detail.keyid desc "));
-    q->bind(QStringLiteral(":p3"), fmt::stamp(start)).bind(QStringLiteral(":p4"), fmt::stamp(end));
+    Query q(QStringLiteral("Select ID from tbl_lib where libtime>=:p1 order by libtime,ID limit 1"));
+    q.bind(QStringLiteral(":p1"), from);
+    return q.first() ? q.integer(QStringLiteral("ID")) : 0;
+}
+
+}  // namespace
+
+VisitKeys ConsumptionVisitRange(const QDateTime &start, const QDateTime &end)
+{
+    const QString from = fmt::stamp(start);
+    const QString to = fmt::stamp(end);
+    VisitKeys keys;
+    Query last(QStringLiteral("Select ID from tbl_lib where libtime<=:p1 order by libtime desc,ID desc limit 1"));
+    last.bind(QStringLiteral(":p1"), to);
+    if (!last.first())
+        return keys;
+    keys.last = last.integer(QStringLiteral("ID"));
+    const qint64 opened = firstOpenedFrom(from);
+    keys.first = opened > 0 && opened <= keys.last ? opened : keys.last + 1;
+
+    // Guests who came the day before and had something in the period.
+    const qint64 dayBefore = firstOpenedFrom(fmt::stamp(start.addDays(-1)));
+    if (dayBefore > 0 && dayBefore < keys.first) {
+        Query q(QStringLiteral("Select min(keyid) as first from tbl_detail where keyid>=:p1 and keyid<:p2 and "
+                               "+dotime between :p3 and :p4"));
+        q.bind(QStringLiteral(":p1"), dayBefore).bind(QStringLiteral(":p2"), keys.first)
+            .bind(QStringLiteral(":p3"), from).bind(QStringLiteral(":p4"), to);
+        if (q.first() && !q.isNull(QStringLiteral("first")))
+            keys.first = q.integer(QStringLiteral("first"));
+    }
+
+    // Visits still open that were opened before the period began and had
+    // something in it, however long ago they were opened.
+    Query open(QStringLiteral("Select ID from tbl_lib where libflag=0 and sex in (0,1) and libtime<:p1"));
+    open.bind(QStringLiteral(":p1"), from);
+    Query charged(QStringLiteral("Select ID from tbl_detail where keyid=:p1 and +dotime between :p3 and :p4 limit 1"));
+    charged.bind(QStringLiteral(":p3"), from).bind(QStringLiteral(":p4"), to);
+    while (open.next()) {
+        const qint64 id = open.integer(QStringLiteral("ID"));
+        if (id < keys.first && charged.bind(QStringLiteral(":p1"), id).exec().next())
+            keys.first = id;
+    }
+    return keys;
+}
+
+ConsumptionStrays FindConsumptionStrays(const QDateTime &start, const QDateTime &end, const VisitKeys &keys)
+{
+    Query q(QStringLiteral("Select min(keyid) as below,max(keyid) as above from tbl_detail where dotime between :p3 "
+                           "and :p4 and (+keyid<:p1 or +keyid>:p2) and exists (select 1 from tbl_lib where "
+                           "tbl_lib.id=tbl_detail.keyid)"));
+    q.bind(QStringLiteral(":p1"), keys.first).bind(QStringLiteral(":p2"), keys.last)
+        .bind(QStringLiteral(":p3"), fmt::stamp(start)).bind(QStringLiteral(":p4"), fmt::stamp(end));
+    ConsumptionStrays s;
+    if (!q.first() || q.isNull(QStringLiteral("below")))
+        return s;
+    s.below = q.integer(QStringLiteral("below")) < keys.first;
+    s.above = q.integer(QStringLiteral("above")) > keys.last;
+    return s;
+}
+
+std::unique_ptr<RowStatement> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end,
+                                                    const VisitKeys &keys, ConsumptionPart part)
+{
+    QString where;
+    switch (part) {
+    case ConsumptionPart::Below:
+        where = QStringLiteral("+tbl_detail.keyid<:p1 and tbl_detail.dotime between :p3 and :p4");
+        break;
+    case ConsumptionPart::Range:
+        where = QStringLiteral("tbl_detail.keyid between :p1 and :p2 and +tbl_detail.dotime between :p3 and :p4");
+        break;
+    case ConsumptionPart::Above:
+        where = QStringLiteral("+tbl_detail.keyid>:p2 and tbl_detail.dotime between :p3 and :p4");
+        break;
+    }
+    auto q = std::make_unique<RowStatement>(kLinesSelect + where +
+                                            (part == ConsumptionPart::Range ? kRangeOrder : kLinesOrder));
+    if (part != ConsumptionPart::Above)
+        q->bind(":p1", keys.first);
+    if (part != ConsumptionPart::Below)
+        q->bind(":p2", keys.last);
+    q->bind(":p3", fmt::stamp(start)).bind(":p4", fmt::stamp(end));
     return q;
 }
 
-ConsumptionLine ReadConsumptionLine(const Query &q)
+ConsumptionLine ReadConsumptionLine(const RowStatement &q, TextCache &texts)
 {
+    auto text = [&](int column) { return q.isNull(column) ? QString() : texts.text(q.utf8(column)); };
     ConsumptionLine r;
-    r.id = q.integer(QStringLiteral("ID"));
-    r.plate = q.text(QStringLiteral("cardno"));
-    r.amount = q.money(QStringLiteral("domoney"));
-    r.item = q.text(QStringLiteral("dotail"));
-    r.time = q.text(QStringLiteral("dotime"));
-    r.onAccount = q.integer(QStringLiteral("flag")) == 8;
-    r.name = q.text(QStringLiteral("jsname"));
-    r.jsno = q.text(QStringLiteral("jsno"));
-    r.keyid = q.integer(QStringLiteral("keyid"));
-    r.section = sectionOfCode(q.integer(QStringLiteral("sex")));
+    r.id = q.integer(LId);
+    r.plate = text(LPlate);
+    r.amount = Money::fromStored(q.real(LAmount));
+    r.item = text(LItem);
+    r.time = q.text(LTime);
+    r.onAccount = q.integer(LFlag) == 8;
+    r.name = text(LName);
+    r.jsno = text(LJsno);
+    r.keyid = q.integer(LKeyid);
+    r.section = sectionOfCode(q.integer(LSex));
     return r;
+}
+
+void SortVisitByPlate(QList<ConsumptionLine> &lines)
+{
+    const bool onePlate = std::all_of(lines.cbegin(), lines.cend(), [&](const ConsumptionLine &l) {
+        return l.plate == lines.first().plate && l.plate.isNull() == lines.first().plate.isNull();
+    });
+    if (onePlate)
+        return;
+    std::stable_sort(lines.begin(), lines.end(), [](const ConsumptionLine &a, const ConsumptionLine &b) {
+        if (a.plate.isNull() || b.plate.isNull())
+            return a.plate.isNull() && !b.plate.isNull();
+        return a.plate.toUtf8() < b.plate.toUtf8();
+    });
 }
 
 Money ConsumptionTurnover(const QDateTime &start, const QDateTime &end)

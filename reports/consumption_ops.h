@@ -13,10 +13,11 @@
 #include "data/money.h"
 #include "data/query.h"
 #include "data/section.h"
+#include "reports/statementmodel.h"
 
 struct ConsumptionLine {
     qint64 id = 0;      // tbl_detail.ID
-    QString plate;      // cardno
+    QString plate;      // cardno; a null text when NULL
     Money amount;       // domoney
     QString item;       // dotail
     QString time;       // dotime
@@ -27,10 +28,61 @@ struct ConsumptionLine {
     std::optional<Section> section;  // the visit's section
 };
 
-// The statement of the line list: lines charged from START to END whose
-// visit exists, by visit; read each row with ReadConsumptionLine.
-std::unique_ptr<Query> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end);
-ConsumptionLine ReadConsumptionLine(const Query &q);
+// A range of visit keys, FIRST to LAST; empty when FIRST > LAST.
+struct VisitKeys {
+    qint64 first = 1;
+    qint64 last = 0;
+    bool isEmpty() const { return first > last; }
+    bool operator==(const VisitKeys &) const = default;
+};
+
+// The line list of a period is ordered by visit key, plate and line key.
+// Visits are numbered in the order they open and a line is charged while
+// its visit is open, so the lines of a period lie in a short range of
+// visit keys: from the first visit still open when the period starts to
+// the last one opened before it ends. The list walks the visit-key index
+// over that range instead of sorting every line of the period.
+
+// The range as the visits show it: from the earliest of the first visit
+// opened in the period, the visits still open now and the visits of the
+// day before that have a line in it, to the last visit opened before END.
+// Quick (a few index probes) and right for every house whose clock runs
+// forward; FindConsumptionStrays finds whatever lies outside it.
+VisitKeys ConsumptionVisitRange(const QDateTime &start, const QDateTime &end);
+
+// Whether lines of the period whose visit exists lie below or above KEYS
+// (a visit open for more than a day, a clock set back). Reads every line
+// of the period.
+struct ConsumptionStrays {
+    bool below = false;
+    bool above = false;
+};
+ConsumptionStrays FindConsumptionStrays(const QDateTime &start, const QDateTime &end, const VisitKeys &keys);
+
+// Which lines of the period a statement of the line list reads.
+enum class ConsumptionPart {
+    Below,   // visits before the range (ordered by a sort of their few lines)
+    Range,   // the visits of the range, in the order of the visit-key index
+    Above,   // visits after the range
+};
+
+// The statement of one part of the line list: lines charged from START to
+// END whose visit exists; read each row with ReadConsumptionLine (TEXTS
+// shares the texts that repeat). The parts Below, Range and Above in turn
+// give every line of the period ordered by visit; Below and Above order the
+// lines of a visit by plate and line key, Range (read from the visit-key
+// index without a sort) by line key only: a visit's lines carry one plate,
+// and a reader that meets a visit with lines under several plates puts
+// them in plate order itself (SortVisitByPlate).
+std::unique_ptr<RowStatement> ConsumptionLinesQuery(const QDateTime &start, const QDateTime &end,
+                                                    const VisitKeys &keys,
+                                                    ConsumptionPart part = ConsumptionPart::Range);
+ConsumptionLine ReadConsumptionLine(const RowStatement &q, TextCache &texts);
+
+// Puts the lines of one visit, read in the order of their keys, in the
+// order of their plates (as the database orders texts: no plate first, then
+// by the bytes of the text) and keys.
+void SortVisitByPlate(QList<ConsumptionLine> &lines);
 
 // Sum of all lines charged in the period that are not on account; 0 when
 // there are none.

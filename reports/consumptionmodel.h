@@ -2,6 +2,9 @@
 // The line list of the consumption statistics, read from the database as
 // the view scrolls.
 
+#include <functional>
+#include <optional>
+
 #include "reports/consumption_ops.h"
 #include "reports/statementmodel.h"
 
@@ -11,18 +14,32 @@ class QColor;
 // "是否挂账", "技师姓名", "技师编号" (hidden), "流水账号" (the visit key).
 // Text colour by section and on-account state: men green, men on account
 // aqua, women red, women on account yellow.
-class ConsumptionModel : public StatementModel<ConsumptionLine> {
+class ConsumptionModel : public StatementModel<ConsumptionLine, RowStatement> {
 public:
     enum Column { ColId, ColPlate, ColAmount, ColItem, ColTime, ColOnAccount, ColName, ColJsno, ColKeyid };
     // The visit's section of a row as stored, "0" or "1" (it has no column).
     static constexpr int SexRole = Qt::UserRole + 1;
     explicit ConsumptionModel(QObject *parent = nullptr);
-    // Lines charged from START to END whose visit exists, by visit.
-    void load(const QDateTime &start, const QDateTime &end);
+    // Lines charged from START to END whose visit exists, by visit. The
+    // first rows come from the visits of ConsumptionVisitRange; FIRSTSCREEN
+    // (when given) runs as soon as they are read, so that the window can
+    // show them, and then the lines of the period outside that range, if
+    // any, are looked for and put in their places.
+    void load(const QDateTime &start, const QDateTime &end, const std::function<void()> &firstScreen = {});
 
     static QColor colourOf(std::optional<Section> section, bool onAccount);
 
+    void release() override;
+    bool hasPending() const override;
+
 protected:
-    ConsumptionLine read(const Query &q) const override;
+    ConsumptionLine read(const RowStatement &q) const override;
+    // The lines of each visit are read together and put in plate order.
+    bool readRow(ConsumptionLine *out) override;
     QVariant cell(const ConsumptionLine &r, int column, int role) const override;
+
+private:
+    mutable TextCache m_texts;
+    QList<ConsumptionLine> m_visit;         // the rest of the visit being given
+    std::optional<ConsumptionLine> m_next;  // the first line of the visit after it
 };

@@ -2,6 +2,8 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -90,7 +92,13 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
     connectHandler(ComboBox1, &QComboBox::activated, this, &TFrmOutput::ComboBox1Change);
     connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmOutput::BitBtn1Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmOutput::Button1Click);
+    connectHandler(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= ListView1->verticalScrollBar()->maximum())
+            fetchMoreIssues();
+    });
 }
+
+TFrmOutput::~TFrmOutput() = default;
 
 void TFrmOutput::showEvent(QShowEvent *event)
 {
@@ -98,6 +106,14 @@ void TFrmOutput::showEvent(QShowEvent *event)
     if (!event->spontaneous())
         FormShow();
 }
+
+void TFrmOutput::hideEvent(QHideEvent *event)
+{
+    releaseIssues();
+    TFrmMidShell::hideEvent(event);
+}
+
+void TFrmOutput::releaseIssues() { m_issues.reset(); }
 
 void TFrmOutput::FormShow()
 {
@@ -128,23 +144,54 @@ void TFrmOutput::BitBtn1Click()
     const QString code = ComboBox1->currentText();
     const QDateTime start = periodStart();
     const QDateTime end = periodEnd();
-    const QList<StockIssue> issues = StockIssues(code, start, end);
     ListView1->clear();
-    bool firstRow = true;
-    for (const StockIssue &s : issues) {
-        auto *item = new QTreeWidgetItem(ListView1);
-        item->setText(0, s.id);
-        item->setText(1, s.code);
-        item->setText(2, s.name);
-        item->setText(3, firstRow ? s.stock : kDitto);
-        item->setText(4, s.issued);
-        item->setText(5, s.time);
-        item->setText(6, firstRow ? s.counted : kDitto);
-        ListView1CustomDrawSubItem(item);
-        firstRow = false;
-    }
+    m_issues.reset();
+    m_issues = StockIssuesQuery(code, start, end);
+    m_firstRow = true;
+    addIssues(kFirstIssues);
+    showFirstScreen(ListView1);  // before the totals
     Label6->setText(IssuedTotal(StockItemId(code), start, end));
     Label7->setText(QStringLiteral("入库数量：") + ReceivedTotal(StockItemId(code), start, end));
+}
+
+void TFrmOutput::fetchMoreIssues() { addIssues(kMoreIssues); }
+
+void TFrmOutput::fetchAllIssues()
+{
+    while (m_issues)
+        addIssues(kMoreIssues);
+}
+
+void TFrmOutput::addIssues(int count)
+{
+    if (!m_issues)
+        return;
+    QList<QTreeWidgetItem *> items;
+    try {
+        while (items.size() < count) {
+            if (!m_issues->next()) {
+                m_issues.reset();
+                break;
+            }
+            const StockIssue s = ReadStockIssue(*m_issues);
+            auto *item = new QTreeWidgetItem;
+            item->setText(0, s.id);
+            item->setText(1, s.code);
+            item->setText(2, s.name);
+            item->setText(3, m_firstRow ? s.stock : kDitto);
+            item->setText(4, s.issued);
+            item->setText(5, s.time);
+            item->setText(6, m_firstRow ? s.counted : kDitto);
+            ListView1CustomDrawSubItem(item);
+            m_firstRow = false;
+            items.append(item);
+        }
+    } catch (...) {
+        qDeleteAll(items);
+        m_issues.reset();
+        throw;
+    }
+    ListView1->addTopLevelItems(items);
 }
 
 void TFrmOutput::ListView1CustomDrawSubItem(QTreeWidgetItem *item)

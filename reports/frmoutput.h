@@ -9,12 +9,17 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <memory>
+
 #include "ui/frmshell.h"
+
+class Query;
 
 class TFrmOutput : public TFrmMidShell {
     Q_OBJECT
 public:
     explicit TFrmOutput(QWidget *parent = nullptr);
+    ~TFrmOutput() override;
 
     QComboBox *ComboBox1 = nullptr;   // item codes
     QLineEdit *Edit1 = nullptr;       // item name
@@ -37,9 +42,26 @@ public:
     QDateTime periodStart() const;
     QDateTime periodEnd() const;
 
+    // The issues are listed a screen at a time: the first rows at once,
+    // more as the list is scrolled to its end. These read the next rows
+    // and every row left.
+    static constexpr int kFirstIssues = 256;
+    static constexpr int kMoreIssues = 2048;
+    bool hasPendingIssues() const { return bool(m_issues); }
+    void fetchMoreIssues();
+    void fetchAllIssues();
+    // Finishes the statement; the rows listed so far stay.
+    void releaseIssues();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    // A closed window keeps no statement open on the connection.
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void addIssues(int count);
     static void ListView1CustomDrawSubItem(QTreeWidgetItem *item);
+
+    std::unique_ptr<Query> m_issues;  // the rows not listed yet
+    bool m_firstRow = true;
 };

@@ -36,6 +36,7 @@ TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
     ListView1 = new QTreeView(panClient);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_records);
+    readAtTheEnd(ListView1, m_records);
     darkList(ListView1, QColor(0, 0, 64), QColor(0, 255, 0));
     setColumns(ListView1, {0, 80, 80, 220, 80, 100, 0, 0});
 
@@ -158,6 +159,7 @@ void TFrmSearchJS::QueryTechnicianRecords(int percentage, const QString &jsno, c
                                           const QDateTime &end)
 {
     m_records->load(jsno, start, end);
+    showFirstScreen(ListView1);  // before the pay and the days
     const Money pay = TechnicianPay(TechnicianTurnover(jsno, start, end), percentage);
     Label5->setText(pay.toString() + QStringLiteral(" 元"));
 }

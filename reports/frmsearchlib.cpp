@@ -48,6 +48,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     ListView1 = new QTreeView(panClient);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setModel(m_lines);
+    readAtTheEnd(ListView1, m_lines);
     darkList(ListView1, QColor(0, 0, 64), QColor(0, 255, 0));
     setColumns(ListView1, {0, 80, 80, 120, 180, 80, 80, 1, 120});
 
@@ -146,7 +147,9 @@ void TFrmSearchLib::BitBtn1Click()
 
 void TFrmSearchLib::QueryConsumption(const QDateTime &start, const QDateTime &end)
 {
-    m_lines->load(start, end);
+    // The first rows are on screen before the rest of the statement's work
+    // and the turnover.
+    m_lines->load(start, end, [this] { showFirstScreen(ListView1); });
     Label5->setText(ConsumptionTurnover(start, end).toString() + QStringLiteral(" 元"));
 }
 

@@ -20,6 +20,12 @@ void darkList(QTreeView *view, const QColor &background, const QColor &text)
     view->setPalette(pal);
 }
 
+void showFirstScreen(QAbstractScrollArea *list)
+{
+    if (list->isVisible())
+        list->viewport()->repaint();
+}
+
 void setColumns(QTreeView *view, const QList<int> &widths)
 {
     for (int i = 0; i < widths.size(); ++i) {

@@ -8,13 +8,26 @@
 #include <QList>
 #include <QPair>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include "ui/handler.h"
 
 namespace reportlook {
 
 // Dark list with TEXT-coloured rows, whole-row selection, no tree lines.
 void darkList(QTreeView *view, const QColor &background, const QColor &text);
+
+// The list reads more rows of MODEL when it is scrolled to its end, and
+// only then (a tree view left to itself reads them all, a chunk each time
+// it lays out). MODEL is a ChunkedModel.
+template <class Model>
+void readAtTheEnd(QTreeView *view, Model *model);
+
+// Paints the list now, so that its first rows are on screen while the
+// window goes on to its totals.
+void showFirstScreen(QAbstractScrollArea *list);
 
 // Column widths; width 0 hides the column (it stays a column).
 void setColumns(QTreeView *view, const QList<int> &widths);
@@ -31,5 +44,16 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name);
 
 QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr);
 QLabel *figure(QWidget *parent, const char *name, const QString &text, const QColor &colour, bool bold = true);
+
+template <class Model>
+void readAtTheEnd(QTreeView *view, Model *model)
+{
+    model->setViewsMayFetch(false);
+    QScrollBar *bar = view->verticalScrollBar();
+    connectHandler(bar, &QScrollBar::valueChanged, view, [bar, model](int value) {
+        if (value == bar->maximum())
+            model->fetchMore(QModelIndex());
+    });
+}
 
 }  // namespace reportlook

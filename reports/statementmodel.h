@@ -1,25 +1,137 @@
 #pragma once
-// A report list over the rows of one statement. The statement stays open
-// and rows are read in chunks as the view scrolls to them, so a month of a
-// busy house shows at once; release() finishes it early (before anything
-// writes), fetchAll() reads the rest.
+// Report lists that read their rows as the view scrolls to them. The source
+// stays open and rows are read in chunks, so a month of a busy house shows
+// at once; release() finishes it early (before anything writes), fetchAll()
+// reads the rest. The model keeps the rows as read; the texts of a row are
+// made when the view asks for them.
 
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHashFunctions>
 #include <QList>
 #include <QStringList>
+#include <array>
+#include <deque>
 #include <memory>
+#include <vector>
 
+#include <sqlite3.h>
+
+#include "data/database.h"
 #include "data/query.h"
 
+// A statement that reads a long list straight from SQLite on the shared
+// connection: fields as stored, texts as their UTF-8 bytes. Reading a month
+// of lines through the query helper turns every field of every row into a
+// QVariant first, which costs more than the statement itself; a list keeps
+// what it needs and makes texts when they are shown. Named parameters are
+// bound by name; a failure throws DbError with the engine's text. Only for
+// statements that read.
+class RowStatement {
+public:
+    explicit RowStatement(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db::handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~RowStatement() { sqlite3_finalize(m_stmt); }
+    RowStatement(const RowStatement &) = delete;
+    RowStatement &operator=(const RowStatement &) = delete;
+
+    RowStatement &bind(const char *name, qint64 value) { return check(sqlite3_bind_int64(m_stmt, index(name), value)); }
+    RowStatement &bind(const char *name, const QString &value)
+    {
+        const QByteArray text = value.toUtf8();
+        return check(sqlite3_bind_text(m_stmt, index(name), text.constData(), int(text.size()), SQLITE_TRANSIENT));
+    }
+    // Runs the statement from its first row again, with the values bound.
+    RowStatement &exec()
+    {
+        sqlite3_reset(m_stmt);
+        return *this;
+    }
+    // The next row; false after the last one.
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    // The text of the field, valid until the next row.
+    QByteArrayView utf8(int column) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QByteArrayView(p, sqlite3_column_bytes(m_stmt, column));
+    }
+    QString text(int column) const { return QString::fromUtf8(utf8(column)); }
+
+private:
+    int index(const char *name) const
+    {
+        const int i = sqlite3_bind_parameter_index(m_stmt, name);
+        if (i == 0)
+            throw DbError(QStringLiteral("no parameter %1 in: %2")
+                              .arg(QLatin1String(name), QString::fromUtf8(sqlite3_sql(m_stmt))));
+        return i;
+    }
+    RowStatement &check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail();
+        return *this;
+    }
+    [[noreturn]] void fail() const
+    {
+        sqlite3 *h = db::handle();
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h));
+    }
+
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// Texts that repeat down a long list (plates, items, names), made once and
+// shared by the rows that show them.
+class TextCache {
+public:
+    QString text(QByteArrayView utf8)
+    {
+        Slot &s = m_slots[qHash(utf8) % m_slots.size()];
+        if (!s.used || QByteArrayView(s.key) != utf8) {
+            s.key = utf8.toByteArray();
+            s.value = QString::fromUtf8(utf8);
+            s.used = true;
+        }
+        return s.value;
+    }
+
+private:
+    struct Slot {
+        QByteArray key;
+        QString value;
+        bool used = false;
+    };
+    std::array<Slot, 512> m_slots;
+};
+
+// A list over rows that a source gives one at a time.
 template <class Row>
-class StatementModel : public QAbstractTableModel {
+class ChunkedModel : public QAbstractTableModel {
 public:
     // The first chunk fills a screen at once; later ones are larger so that
     // scrolling through a month does not stop every few pages.
     static constexpr int kChunk = 256;
     static constexpr int kMoreChunk = 2048;
 
-    explicit StatementModel(const QStringList &headers, QObject *parent = nullptr)
+    explicit ChunkedModel(const QStringList &headers, QObject *parent = nullptr)
         : QAbstractTableModel(parent), m_headers(headers)
     {
     }
@@ -32,81 +144,141 @@ public:
     {
         return parent.isValid() ? 0 : int(m_headers.size());
     }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
             return m_headers.at(section);
         return QVariant();
     }
-    QVariant data(const QModelIndex &index, int role) const override
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
     {
         if (!index.isValid() || index.row() >= m_rows.size())
             return QVariant();
         return cell(m_rows.at(index.row()), index.column(), role);
     }
 
-    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_query; }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractTableModel::flags(index) | Qt::ItemNeverHasChildren;
+    }
+
+    // A tree view asks for more rows every time it lays out its items, and
+    // so reads the whole list a chunk at a time, laying out all the rows
+    // again after each. A window whose list should read only when it is
+    // scrolled to its end turns that off and calls fetchMore() itself.
+    void setViewsMayFetch(bool on) { m_viewsMayFetch = on; }
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && m_viewsMayFetch && hasPending();
+    }
     void fetchMore(const QModelIndex &parent) override
     {
-        if (parent.isValid() || !m_query)
+        if (parent.isValid() || !hasPending())
             return;
         const int size = m_rows.isEmpty() ? kChunk : kMoreChunk;
         QList<Row> chunk;
         chunk.reserve(size);
-        bool more = true;
         try {
-            while (chunk.size() < size && (more = m_query->next()))
-                chunk.append(read(*m_query));
+            Row r;
+            while (chunk.size() < size && readRow(&r))
+                chunk.append(r);
         } catch (...) {
-            m_query.reset();
+            release();
             throw;
         }
-        if (!more)
-            m_query.reset();
         if (chunk.isEmpty())
             return;
         beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + chunk.size() - 1));
-        m_rows.append(chunk);
+        m_rows.append(std::move(chunk));
         endInsertRows();
     }
 
     void fetchAll()
     {
-        while (m_query)
+        while (hasPending())
             fetchMore(QModelIndex());
     }
-    // Finishes the statement; the rows read so far stay.
-    void release() { m_query.reset(); }
+    // Finishes the source; the rows read so far stay.
+    virtual void release() = 0;
+    virtual bool hasPending() const = 0;
     void clear()
     {
         beginResetModel();
-        m_query.reset();
+        release();
         m_rows.clear();
         endResetModel();
     }
 
     const Row &row(int i) const { return m_rows.at(i); }
-    bool hasPending() const { return bool(m_query); }
 
 protected:
-    // Starts QUERY (bound, not executed) in place of the current rows and
-    // reads its first chunk.
-    void run(std::unique_ptr<Query> query)
-    {
-        beginResetModel();
-        m_query.reset();
-        m_rows.clear();
-        endResetModel();
-        query->exec();
-        m_query = std::move(query);
-        fetchMore(QModelIndex());
-    }
-
-    virtual Row read(const Query &q) const = 0;
+    // The next row of the source into *OUT; false (and the source finished)
+    // after the last one.
+    virtual bool readRow(Row *out) = 0;
     virtual QVariant cell(const Row &row, int column, int role) const = 0;
 
 private:
     QStringList m_headers;
     QList<Row> m_rows;
-    std::unique_ptr<Query> m_query;
+    bool m_viewsMayFetch = true;
+};
+
+// A list over the rows of a statement, or of several one after the other;
+// STATEMENT is Query or RowStatement.
+template <class Row, class Statement = Query>
+class StatementModel : public ChunkedModel<Row> {
+public:
+    using ChunkedModel<Row>::ChunkedModel;
+
+    void release() override
+    {
+        m_query.reset();
+        m_waiting.clear();
+    }
+    bool hasPending() const override { return m_query || !m_waiting.empty(); }
+
+protected:
+    // Starts QUERY (bound, not executed) in place of the current rows and
+    // reads its first chunk.
+    void run(std::unique_ptr<Statement> query)
+    {
+        std::vector<std::unique_ptr<Statement>> one;
+        one.push_back(std::move(query));
+        run(std::move(one));
+    }
+    // The same for the rows of QUERIES one after the other; each statement
+    // runs when the one before it has given its last row.
+    void run(std::vector<std::unique_ptr<Statement>> queries)
+    {
+        this->clear();
+        for (auto &q : queries)
+            m_waiting.push_back(std::move(q));
+        this->fetchMore(QModelIndex());
+    }
+    // Adds the rows of QUERY after those of the statements given so far.
+    void append(std::unique_ptr<Statement> query) { m_waiting.push_back(std::move(query)); }
+
+    virtual Row read(const Statement &q) const = 0;
+
+    bool readRow(Row *out) override
+    {
+        for (;;) {
+            if (!m_query) {
+                if (m_waiting.empty())
+                    return false;
+                m_query = std::move(m_waiting.front());
+                m_waiting.pop_front();
+                m_query->exec();
+            }
+            if (m_query->next()) {
+                *out = read(*m_query);
+                return true;
+            }
+            m_query.reset();
+        }
+    }
+
+private:
+    std::unique_ptr<Statement> m_query;                 // being read
+    std::deque<std::unique_ptr<Statement>> m_waiting;   // to read after it
 };

@@ -26,28 +26,30 @@ qint64 StockItemId(const QString &code)
     return q.first() ? q.integer(QStringLiteral("ID")) : 0;
 }
 
-QList<StockIssue> StockIssues(const QString &code, const QDateTime &start, const QDateTime &end)
+std::unique_ptr<Query> StockIssuesQuery(const QString &code, const QDateTime &start, const QDateTime &end)
 {
-    Query q(QStringLiteral("Select tbl_output.*,tbl_param.inikc,tbl_param.paramno,tbl_param.paramname,"
-                           "tbl_param.pandiankc from tbl_output inner join tbl_param  on "
-                           "tbl_output.paramid=tbl_param.id  where tbl_param.ifkc=1 and tbl_param.paramno=:p1 and "
-                           "tbl_output.OutputsTime between :p2 and :p3"));
-    q.bind(QStringLiteral(":p1"), code)
+    auto q = std::make_unique<Query>(QStringLiteral(
+        "Select tbl_output.*,tbl_param.inikc,tbl_param.paramno,tbl_param.paramname,"
+        "tbl_param.pandiankc from tbl_output inner join tbl_param  on "
+        "tbl_output.paramid=tbl_param.id  where tbl_param.ifkc=1 and tbl_param.paramno=:p1 and "
+        "tbl_output.OutputsTime between :p2 and :p3"));
+    q->bind(QStringLiteral(":p1"), code)
         .bind(QStringLiteral(":p2"), fmt::stamp(start))
         .bind(QStringLiteral(":p3"), fmt::stamp(end));
-    QList<StockIssue> out;
-    while (q.next()) {
-        StockIssue s;
-        s.id = q.text(QStringLiteral("ID"));
-        s.code = q.text(QStringLiteral("paramno"));
-        s.name = q.text(QStringLiteral("paramname"));
-        s.stock = q.text(QStringLiteral("inikc"));
-        s.issued = q.text(QStringLiteral("Outputs"));
-        s.time = q.text(QStringLiteral("Outputstime"));
-        s.counted = q.text(QStringLiteral("pandiankc"));
-        out.append(s);
-    }
-    return out;
+    return q;
+}
+
+StockIssue ReadStockIssue(const Query &q)
+{
+    StockIssue s;
+    s.id = q.text(QStringLiteral("ID"));
+    s.code = q.text(QStringLiteral("paramno"));
+    s.name = q.text(QStringLiteral("paramname"));
+    s.stock = q.text(QStringLiteral("inikc"));
+    s.issued = q.text(QStringLiteral("Outputs"));
+    s.time = q.text(QStringLiteral("Outputstime"));
+    s.counted = q.text(QStringLiteral("pandiankc"));
+    return s;
 }
 
 namespace {

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+#include "data/query.h"
 
 // Codes of the stock-kept items, in the order stored.
 QStringList LoadStockItems();
@@ -27,8 +30,10 @@ struct StockIssue {
     QString counted; // pandiankc, count at the last stocktaking
 };
 
-// Issues of the stock-kept item CODE from START to END, in the order stored.
-QList<StockIssue> StockIssues(const QString &code, const QDateTime &start, const QDateTime &end);
+// The statement of the issues of the stock-kept item CODE from START to
+// END, in the order stored; read each row with ReadStockIssue.
+std::unique_ptr<Query> StockIssuesQuery(const QString &code, const QDateTime &start, const QDateTime &end);
+StockIssue ReadStockIssue(const Query &q);
 
 // Quantity of item ITEMID issued / received from START to END as the sum
 // reads as text; "0" when nothing was.

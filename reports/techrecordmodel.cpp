@@ -3,7 +3,7 @@
 #include <QColor>
 
 TechRecordModel::TechRecordModel(QObject *parent)
-    : StatementModel<TechRecord>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
+    : StatementModel<TechRecord, RowStatement>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
                                   QStringLiteral("时间"), QStringLiteral("是否挂账"), QStringLiteral("技师姓名"),
                                   QStringLiteral("技师编号"), QStringLiteral("keyid")},
                                  parent)
@@ -15,7 +15,7 @@ void TechRecordModel::load(const QString &jsno, const QDateTime &start, const QD
     run(TechRecordsQuery(jsno, start, end));
 }
 
-TechRecord TechRecordModel::read(const Query &q) const { return ReadTechRecord(q); }
+TechRecord TechRecordModel::read(const RowStatement &q) const { return ReadTechRecord(q); }
 
 QVariant TechRecordModel::cell(const TechRecord &r, int column, int role) const
 {

@@ -8,7 +8,7 @@
 // The record list: columns "编号" (hidden), "号码牌", "金额", "时间",
 // "是否挂账", "技师姓名", "技师编号" (hidden), "keyid" (hidden); rows on
 // account are red.
-class TechRecordModel : public StatementModel<TechRecord> {
+class TechRecordModel : public StatementModel<TechRecord, RowStatement> {
 public:
     enum Column { ColId, ColPlate, ColAmount, ColTime, ColOnAccount, ColName, ColJsno, ColKeyid };
     explicit TechRecordModel(QObject *parent = nullptr);
@@ -16,6 +16,6 @@ public:
     void load(const QString &jsno, const QDateTime &start, const QDateTime &end);
 
 protected:
-    TechRecord read(const Query &q) const override;
+    TechRecord read(const RowStatement &q) const override;
     QVariant cell(const TechRecord &r, int column, int role) const override;
 };

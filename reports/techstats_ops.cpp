@@ -3,28 +3,32 @@
 #include "data/format.h"
 #include "data/procedures.h"
 
-std::unique_ptr<Query> TechRecordsQuery(const QString &jsno, const QDateTime &start, const QDateTime &end)
+namespace {
+enum RecordColumn { RId, RPlate, RAmount, RTime, RFlag, RName, RJsno, RKeyid };
+}  // namespace
+
+// The columns of tbl_lib_js the list shows, in the order of RecordColumn.
+std::unique_ptr<RowStatement> TechRecordsQuery(const QString &jsno, const QDateTime &start, const QDateTime &end)
 {
-    auto q = std::make_unique<Query>(QStringLiteral(
-        "Select tbl_lib_js.*,tbl_js.jsname  from (tbl_lib_js inner join tbl_js  on tbl_lib_js.jsno=tbl_js.jsno)  "
+    auto q = std::make_unique<RowStatement>(QStringLiteral(
+        "Select tbl_lib_js.ID,tbl_lib_js.cardno,tbl_lib_js.domoney,tbl_lib_js.dotime,tbl_lib_js.flag,tbl_js.jsname,"
+        "tbl_lib_js.jsno,tbl_lib_js.KEYID  from (tbl_lib_js inner join tbl_js  on tbl_lib_js.jsno=tbl_js.jsno)  "
         "where tbl_lib_js.jsno=:p1  and tbl_lib_js.dotime between :p3 and :p4 order by cardno "));
-    q->bind(QStringLiteral(":p1"), jsno)
-        .bind(QStringLiteral(":p3"), fmt::stamp(start))
-        .bind(QStringLiteral(":p4"), fmt::stamp(end));
+    q->bind(":p1", jsno).bind(":p3", fmt::stamp(start)).bind(":p4", fmt::stamp(end));
     return q;
 }
 
-TechRecord ReadTechRecord(const Query &q)
+TechRecord ReadTechRecord(const RowStatement &q)
 {
     TechRecord r;
-    r.id = q.text(QStringLiteral("ID"));
-    r.plate = q.text(QStringLiteral("cardno"));
-    r.amount = q.money(QStringLiteral("domoney"));
-    r.time = q.text(QStringLiteral("dotime"));
-    r.onAccount = q.integer(QStringLiteral("flag")) == 8;
-    r.name = q.text(QStringLiteral("jsname"));
-    r.jsno = q.text(QStringLiteral("jsno"));
-    r.keyid = q.text(QStringLiteral("KEYID"));
+    r.id = q.text(RId);
+    r.plate = q.text(RPlate);
+    r.amount = Money::fromStored(q.real(RAmount));
+    r.time = q.text(RTime);
+    r.onAccount = q.integer(RFlag) == 8;
+    r.name = q.text(RName);
+    r.jsno = q.text(RJsno);
+    r.keyid = q.text(RKeyid);
     return r;
 }
 

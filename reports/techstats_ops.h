@@ -10,6 +10,7 @@
 
 #include "data/money.h"
 #include "data/query.h"
+#include "reports/statementmodel.h"
 
 struct TechRecord {
     QString id;        // tbl_lib_js.ID
@@ -24,8 +25,8 @@ struct TechRecord {
 
 // The statement of the record list: records of technician JSNO charged
 // from START to END, by plate; read each row with ReadTechRecord.
-std::unique_ptr<Query> TechRecordsQuery(const QString &jsno, const QDateTime &start, const QDateTime &end);
-TechRecord ReadTechRecord(const Query &q);
+std::unique_ptr<RowStatement> TechRecordsQuery(const QString &jsno, const QDateTime &start, const QDateTime &end);
+TechRecord ReadTechRecord(const RowStatement &q);
 
 // Sum of the technician's records in the period without those on account;
 // 0 when there are none.

@@ -266,7 +266,30 @@ void TestBench::runTimesEveryOperation()
     const qint64 monthLines = number(QStringLiteral("select count(*) from tbl_detail d join tbl_lib l on l.ID=d.keyid "
                                                     "where d.dotime between :p1 and :p2"),
                                      period);
-    const QMap<QString, qint64> expected{
+    const qint64 settledToday =
+        number(QStringLiteral("select count(*) from tbl_lib where libtime between :p1 and :p2 and libflag=1 and "
+                              "ID not in (select keyid from tbl_detail_hz)"),
+               {{QStringLiteral(":p1"), today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")},
+                {QStringLiteral(":p2"), now}});
+    const qint64 listedCards = number(QStringLiteral("select count(*) from tbl_card where havemobile<>'00000000000'"));
+    // The list windows: a line for the first screen (what a maximised window
+    // shows at first, the first chunk of a list read on demand) and one for
+    // all the rows.
+    const QMap<QString, qint64> lists{
+        {QStringLiteral("history_today"), settledToday},
+        {QStringLiteral("tech_month"),
+         number(QStringLiteral("select count(*) from tbl_lib_js where jsno='8' and dotime between :p1 and :p2"), period)},
+        {QStringLiteral("consumption_month"), monthLines},
+        {QStringLiteral("stockout_month"),
+         number(QStringLiteral("select count(*) from tbl_output o join tbl_param p on p.ID=o.ParamID "
+                               "where p.ParamNO='3' and o.OutputsTime between :p1 and :p2"),
+                period)},
+        {QStringLiteral("cards"), listedCards},
+        {QStringLiteral("cards_expanded"),
+         listedCards + number(QStringLiteral("select count(*) from tbl_cardlib where card in "
+                                             "(select cardno from tbl_card where havemobile<>'00000000000')"))},
+    };
+    QMap<QString, qint64> expected{
         {QStringLiteral("list_men"), 90},
         {QStringLiteral("list_women"), 60},
         {QStringLiteral("open_visit_total"), 1},
@@ -274,23 +297,6 @@ void TestBench::runTimesEveryOperation()
         {QStringLiteral("tooltip"),
          number(QStringLiteral("select count(*) from tbl_detail where keyid=:p1 and flag=0"), {{QStringLiteral(":p1"), id12}}) +
              number(QStringLiteral("select count(*) from tbl_detail_hz where hztail=:p1"), {{QStringLiteral(":p1"), id12}})},
-        {QStringLiteral("history_today"),
-         number(QStringLiteral("select count(*) from tbl_lib where libtime between :p1 and :p2 and libflag=1 and "
-                               "ID not in (select keyid from tbl_detail_hz)"),
-                {{QStringLiteral(":p1"), today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00")},
-                 {QStringLiteral(":p2"), now}})},
-        {QStringLiteral("tech_month"),
-         number(QStringLiteral("select count(*) from tbl_lib_js where jsno='8' and dotime between :p1 and :p2"), period)},
-        {QStringLiteral("consumption_month"), qMin<qint64>(256, monthLines)},
-        {QStringLiteral("consumption_month_all"), monthLines},
-        {QStringLiteral("stockout_month"),
-         number(QStringLiteral("select count(*) from tbl_output o join tbl_param p on p.ID=o.ParamID "
-                               "where p.ParamNO='3' and o.OutputsTime between :p1 and :p2"),
-                period)},
-        {QStringLiteral("cards_expanded"),
-         number(QStringLiteral("select count(*) from tbl_card where havemobile<>'00000000000'")) +
-             number(QStringLiteral("select count(*) from tbl_cardlib where card in "
-                                   "(select cardno from tbl_card where havemobile<>'00000000000')"))},
         {QStringLiteral("commit_floor"), 1},
         {QStringLiteral("entry_plate"), 1},
         {QStringLiteral("entry_items"), 2},
@@ -301,15 +307,28 @@ void TestBench::runTimesEveryOperation()
         {QStringLiteral("plate_change"), 1},
         {QStringLiteral("bill_delete"), 1},
     };
-    QVERIFY(expected.value(QStringLiteral("history_today")) > 0);
-    QVERIFY(expected.value(QStringLiteral("stockout_month")) > 0);
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+        const bool onDemand = it.key() != QLatin1String("history_today");
+        expected.insert(it.key() + QStringLiteral("_first"), onDemand ? qMin<qint64>(256, it.value()) : it.value());
+        expected.insert(it.key() + QStringLiteral("_all"), it.value());
+    }
+    // Naive, all cards with their payments would scan the payment table once
+    // for every card; that line has no naive figure.
+    const QSet<QString> noNaive{QStringLiteral("cards_expanded_all")};
+    QVERIFY(lists.value(QStringLiteral("history_today")) > 0);
+    QVERIFY(lists.value(QStringLiteral("stockout_month")) > 0);
+    QVERIFY(lists.value(QStringLiteral("consumption_month")) > 256);
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QMap<QString, QString> f = figures.value(it.key());
         QVERIFY2(!f.isEmpty(), qPrintable(it.key() + QStringLiteral(" did not run")));
         QVERIFY2(f.value(QStringLiteral("median_us")).toLongLong() >= 0, qPrintable(it.key()));
-        QVERIFY2(f.value(QStringLiteral("naive_us")).toLongLong() >= 0, qPrintable(it.key()));
         QVERIFY2(f.value(QStringLiteral("empty_us")).toLongLong() >= 0, qPrintable(it.key()));
         QCOMPARE(f.value(QStringLiteral("rows")).toLongLong(), it.value());
+        if (noNaive.contains(it.key())) {
+            QCOMPARE(f.value(QStringLiteral("naive_us")), QStringLiteral("-1"));
+            continue;
+        }
+        QVERIFY2(f.value(QStringLiteral("naive_us")).toLongLong() >= 0, qPrintable(it.key()));
         // The naive copy holds the same data, so it gives the same rows.
         QCOMPARE(f.value(QStringLiteral("naive_rows")).toLongLong(), it.value());
     }

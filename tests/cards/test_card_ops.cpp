@@ -30,6 +30,8 @@ private slots:
     void listShowsAmountsOnTheFen_data();
     void listShowsAmountsOnTheFen();
     void balanceThatIsNoNumberStopsTheList();
+    void paymentTimesKeptAsNumbers_data();
+    void paymentTimesKeptAsNumbers();
 };
 
 void TestCardOps::topUpReplacesTheBalance()
@@ -318,6 +320,37 @@ void TestCardOps::balanceThatIsNoNumberStopsTheList()
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
     addCard(QStringLiteral("100002"), QVariant(), QStringLiteral("钱进"), QStringLiteral("13900000002"));
     QVERIFY_THROWS_EXCEPTION(DbError, cards::listRows(true, QString(), false));
+}
+
+// The list keeps a payment's time as a number when it has the stored shape
+// and shows it exactly as stored, whatever digits it holds.
+void TestCardOps::paymentTimesKeptAsNumbers_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<qint64>("packed");
+    QTest::newRow("a time") << "2024-01-31 10:05:09" << Q_INT64_C(20240131100509);
+    QTest::newRow("year one") << "0001-01-01 00:00:00" << Q_INT64_C(10101000000);
+    QTest::newRow("digits that are no date") << "2024-19-39 29:59:59" << Q_INT64_C(20241939295959);
+    QTest::newRow("a T between") << "2024-01-31T10:05:09" << Q_INT64_C(-1);
+    QTest::newRow("no seconds") << "2024-01-31 10:05" << Q_INT64_C(-1);
+    QTest::newRow("a letter") << "2024-01-3x 10:05:09" << Q_INT64_C(-1);
+    QTest::newRow("empty") << "" << Q_INT64_C(-1);
+}
+
+void TestCardOps::paymentTimesKeptAsNumbers()
+{
+    QFETCH(QString, stored);
+    QFETCH(qint64, packed);
+    QCOMPARE(cards::packStamp(stored.toUtf8()), packed);
+    if (packed >= 0)
+        QCOMPARE(cards::stampText(packed), stored);
+    TestDb t;
+    addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    // a time of another shape gets past the table's check only as NULL
+    addPayment(QStringLiteral("100001"), QStringLiteral("12"), QStringLiteral("茶"), 5,
+               packed >= 0 ? stored : QString());
+    const auto rows = cards::listRows(false, QStringLiteral("100001"), true);
+    QCOMPARE(rows.at(1).at(cards::ColMoney), packed >= 0 ? stored : QString());
 }
 
 QTEST_GUILESS_MAIN(TestCardOps)

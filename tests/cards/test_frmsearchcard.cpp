@@ -55,6 +55,11 @@ private slots:
     void columns();
     void balanceThatIsNoNumber();
     void residentInstance();
+    void longListsAreReadAsTheViewScrolls_data();
+    void longListsAreReadAsTheViewScrolls();
+    void closingFinishesTheStatements();
+    void noNumberFurtherDownStopsAtThatRow_data();
+    void noNumberFurtherDownStopsAtThatRow();
 };
 
 void TestFrmSearchCard::cleanup()
@@ -233,6 +238,132 @@ void TestFrmSearchCard::residentInstance()
     QVERIFY(later);
     QCOMPARE(TFrmSearchCard::instance(), later);
     delete later;
+}
+
+namespace {
+// Cards 200001.. with PAYMENTS payments each, in one transaction.
+void addManyCards(int count, int payments)
+{
+    Transaction tx;
+    for (int i = 0; i < count; ++i) {
+        const QString no = QString::number(200001 + i);
+        addCard(no, 100 + i, QStringLiteral("客%1").arg(i), QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0')));
+        for (int p = 0; p < payments; ++p)
+            addPayment(no, QString::number(p + 1), QStringLiteral("茶"), 1 + p,
+                       QStringLiteral("2024-02-01 10:%1:00").arg(p % 60, 2, 10, QChar(u'0')));
+    }
+    tx.commit();
+}
+
+QStringList allRowTexts(const CardListModel &m)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m.columnCount(); ++c)
+            cells << m.index(r, c).data().toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+}  // namespace
+
+// Thousands of rows show at once: the first screen is read, the rest as
+// the view scrolls, in the order and with the texts of the whole list,
+// whether the payments come card by card or from the table read ahead
+// (which takes over in the middle of a card: five rows to a card).
+void TestFrmSearchCard::longListsAreReadAsTheViewScrolls_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<bool>("ahead");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("cards") << false << false << 600;
+    QTest::newRow("cards with their payments, card by card") << true << false << 600 * 5;
+    QTest::newRow("cards with their payments, read ahead") << true << true << 600 * 5;
+}
+
+void TestFrmSearchCard::longListsAreReadAsTheViewScrolls()
+{
+    QFETCH(bool, expanded);
+    QFETCH(bool, ahead);
+    QFETCH(int, rows);
+    TestDb t;
+    addManyCards(600, 4);
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.resize(1024, 768);
+    w.show();
+    if (expanded)
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+    QVERIFY(w.model()->hasPending());
+    QCOMPARE(w.model()->readingAhead(), expanded);
+    // painting does not read on
+    w.ListView1->viewport()->repaint();
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+    if (ahead) {
+        QTRY_VERIFY(!w.model()->readingAhead());
+        // scrolling to the end brings the next rows
+        w.ListView1->scrollToBottom();
+        QTRY_VERIFY(w.model()->rowCount() > CardListModel::kChunk);
+    }
+    w.model()->fetchAll();
+    QCOMPARE(w.model()->rowCount(), rows);
+    QVERIFY(!w.model()->hasPending());
+    QVERIFY(!w.model()->readingAhead());
+
+    QStringList whole;
+    for (const cards::ListRow &r : cards::listRows(true, QString(), expanded))
+        whole << QStringList(r.begin(), r.end()).join(u'|');
+    QCOMPARE(allRowTexts(*w.model()), whole);
+    if (expanded) {
+        QCOMPARE(cell(w, 1, cards::ColCardNo), QStringLiteral("   号牌 1"));
+        QCOMPARE(textColor(w, 1), QColor(Qt::white));
+    }
+}
+
+void TestFrmSearchCard::closingFinishesTheStatements()
+{
+    TestDb t;
+    addManyCards(300, 2);
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.show();
+    w.SpeedButton1Click();
+    QVERIFY(w.model()->hasPending());
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.model()->hasPending());
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+}
+
+// A balance or an amount that is not a number far down the list stops the
+// reading when the view comes to it, also when it was read ahead; what was
+// read stays on screen.
+void TestFrmSearchCard::noNumberFurtherDownStopsAtThatRow_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("balance") << false;
+    QTest::newRow("payment read ahead") << true;
+}
+
+void TestFrmSearchCard::noNumberFurtherDownStopsAtThatRow()
+{
+    QFETCH(bool, expanded);
+    TestDb t;
+    addManyCards(400, expanded ? 1 : 0);
+    TestDb::exec(expanded ? QStringLiteral("update tbl_cardlib set domoney=NULL where card='200301'")
+                          : QStringLiteral("update tbl_card set cardmoney=NULL where cardno='200301'"));
+    TFrmSearchCard w;
+    w.AllCards = true;
+    w.show();
+    if (expanded)
+        w.SpeedButton1Click();
+    QTRY_VERIFY(!w.model()->readingAhead());
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+    QVERIFY_THROWS_EXCEPTION(DbError, w.model()->fetchMore(QModelIndex()));
+    QCOMPARE(w.model()->rowCount(), CardListModel::kChunk);
+    QVERIFY(!w.model()->hasPending());
 }
 
 QTEST_MAIN(TestFrmSearchCard)

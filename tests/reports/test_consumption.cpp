@@ -45,6 +45,19 @@ House fill()
     return h;
 }
 
+// 150 visits of 10 May with four lines of 5 yuan each.
+void sixHundredLines()
+{
+    Transaction tx;
+    for (int v = 0; v < 150; ++v) {
+        const qint64 id = fx::visit(QString::number(v % 100 + 1), v % 2, "2024-05-10 08:00:00");
+        for (int i = 0; i < 4; ++i)
+            fx::line(id, QString::number(v % 100 + 1), "浴资", 5,
+                     QStringLiteral("2024-05-10 %1:00:00").arg(8 + i, 2, 10, QLatin1Char('0')));
+    }
+    tx.commit();
+}
+
 int rowOfLine(const ConsumptionModel &m, qint64 id)
 {
     for (int r = 0; r < m.rowCount(); ++r)
@@ -138,6 +151,56 @@ private slots:
         QCOMPARE(keys, (QList<qint64>{a, a, b, b}));
     }
 
+    // The range of visits the list walks starts at the first visit that was
+    // in the house when the period began and had something in it: a guest
+    // of the evening before, a visit still open from long ago; an old open
+    // visit with nothing in the period does not widen it. A guest of
+    // several days who has left is outside the range and still listed, in
+    // his place.
+    void rangeOfVisitsAndWhatLiesOutside_data()
+    {
+        QTest::addColumn<bool>("oldOpenCharged");
+        QTest::newRow("old open visit charged in the period") << true;
+        QTest::newRow("old open visit not charged") << false;
+    }
+    void rangeOfVisitsAndWhatLiesOutside()
+    {
+        QFETCH(bool, oldOpenCharged);
+        TestDb t;
+        const qint64 idle = fx::visit("40", 0, "2024-03-01 10:00:00");
+        fx::line(idle, "40", "浴资", 5, "2024-03-01 10:00:00");
+        const qint64 old = fx::visit("41", 1, "2024-04-01 10:00:00");
+        fx::line(old, "41", "浴资", 5, "2024-04-01 10:00:00");
+        if (oldOpenCharged)
+            fx::line(old, "41", "茶", 8, "2024-05-10 15:00:00");
+        const qint64 stay = fx::visit("42", 0, "2024-05-07 10:00:00", 1, 0, "2024-05-10 11:00:00");
+        fx::line(stay, "42", "浴资", 5, "2024-05-07 10:00:00", 1);
+        fx::line(stay, "42", "茶", 8, "2024-05-10 10:30:00", 1);
+        const qint64 night = fx::visit("43", 0, "2024-05-09 22:00:00", 1, 0, "2024-05-10 02:00:00");
+        fx::line(night, "43", "浴资", 5, "2024-05-09 22:00:00", 1);
+        fx::line(night, "43", "啤酒", 15, "2024-05-10 01:00:00", 1);
+        const qint64 day = fx::visit("44", 1, "2024-05-10 09:00:00");
+        fx::line(day, "44", "浴资", 5, "2024-05-10 09:00:00");
+        fx::visit("45", 1, "2024-05-11 09:00:00");
+
+        const VisitKeys keys = ConsumptionVisitRange(kStart, kEnd);
+        QCOMPARE(keys.first, oldOpenCharged ? old : night);
+        QCOMPARE(keys.last, day);
+        const ConsumptionStrays strays = FindConsumptionStrays(kStart, kEnd, keys);
+        QCOMPARE(strays.below, !oldOpenCharged);  // the guest of several days
+        QVERIFY(!strays.above);
+
+        ConsumptionModel m;
+        int shown = -1;
+        m.load(kStart, kEnd, [&] { shown = m.rowCount(); });
+        QList<qint64> keysListed;
+        for (int r = 0; r < m.rowCount(); ++r)
+            keysListed << m.row(r).keyid;
+        QCOMPARE(keysListed, oldOpenCharged ? (QList<qint64>{old, stay, night, day}) : (QList<qint64>{stay, night, day}));
+        // the first screen came from the range alone
+        QCOMPARE(shown, oldOpenCharged ? 4 : 2);
+    }
+
     void turnoverLeavesOutLinesOnAccount()
     {
         TestDb t;
@@ -163,16 +226,7 @@ private slots:
     void largeListsAreReadAsTheViewScrolls()
     {
         TestDb t;
-        {
-            Transaction tx;
-            for (int v = 0; v < 150; ++v) {  // 600 lines
-                const qint64 id = fx::visit(QString::number(v % 100 + 1), v % 2, "2024-05-10 08:00:00");
-                for (int i = 0; i < 4; ++i)
-                    fx::line(id, QString::number(v % 100 + 1), "浴资", 5,
-                             QStringLiteral("2024-05-10 %1:00:00").arg(8 + i, 2, 10, QLatin1Char('0')));
-            }
-            tx.commit();
-        }
+        sixHundredLines();
         ConsumptionModel m;
         m.load(kStart, kEnd);
         QCOMPARE(m.rowCount(), ConsumptionModel::kChunk);
@@ -206,6 +260,44 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(!w.lines()->hasPending());
         QCOMPARE(w.lines()->rowCount(), ConsumptionModel::kChunk);
+    }
+
+    // The window shows the first rows of a long list at once and reads more
+    // only when the list is scrolled to its end (a tree view left to itself
+    // reads them all as it lays out); the first rows are on screen before
+    // the turnover is worked out.
+    void windowReadsAScreenAtATime()
+    {
+        TestDb t;
+        sixHundredLines();
+        TFrmSearchLib w;
+        w.resize(1024, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        struct FirstPaint : QObject {
+            TFrmSearchLib *w;
+            QString turnover;
+            int rows = -1;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint && rows < 0) {
+                    rows = w->lines()->rowCount();
+                    turnover = w->Label5->text();
+                }
+                return false;
+            }
+        } paint;
+        paint.w = &w;
+        w.ListView1->viewport()->installEventFilter(&paint);
+        w.BitBtn1Click();
+        QCOMPARE(paint.rows, ConsumptionModel::kChunk);
+        QCOMPARE(paint.turnover, QStringLiteral("0.00"));
+        QCOMPARE(w.Label5->text(), QStringLiteral("3000.00 元"));
+        w.ListView1->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.lines()->rowCount(), ConsumptionModel::kChunk);
+        w.ListView1->scrollToBottom();
+        QTRY_COMPARE(w.lines()->rowCount(), 600);
     }
 
     void windowShowsListTurnoverAndGuests()

@@ -146,6 +146,50 @@ private slots:
         QCOMPARE(StockItemId(QString()), 0);
     }
 
+    // A long report lists a screen of issues at once and the rest as the list
+    // is scrolled to its end; the totals are the period's from the start.
+    void longReportsListAScreenAtATime()
+    {
+        TestDb t;
+        const qint64 beer = fx::item("3", "啤酒", 5, 50);
+        {
+            Transaction tx;
+            for (int i = 0; i < 300; ++i)
+                fx::issue(beer, 1 + i % 3, QStringLiteral("2024-05-10 %1:%2:00").arg(8 + i / 60, 2, 10, QChar(u'0'))
+                                               .arg(i % 60, 2, 10, QChar(u'0')));
+            tx.commit();
+        }
+        TFrmOutput w;
+        w.resize(1024, 768);
+        w.show();
+        choose(w, "3");
+        w.BitBtn1Click();
+        QCOMPARE(w.ListView1->topLevelItemCount(), TFrmOutput::kFirstIssues);
+        QVERIFY(w.hasPendingIssues());
+        QCOMPARE(w.Label6->text(), QStringLiteral("600"));
+        w.ListView1->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.ListView1->topLevelItemCount(), TFrmOutput::kFirstIssues);
+        w.ListView1->scrollToBottom();
+        QTRY_COMPARE(w.ListView1->topLevelItemCount(), 300);
+        QVERIFY(!w.hasPendingIssues());
+        // the stock on the first row only, red at this level
+        QCOMPARE(w.ListView1->topLevelItem(0)->text(3), QStringLiteral("5"));
+        QCOMPARE(w.ListView1->topLevelItem(0)->foreground(3).color(), QColor(255, 0, 0));
+        for (int row : {1, 255, 256, 299}) {
+            QCOMPARE(w.ListView1->topLevelItem(row)->text(3), QStringLiteral("\""));
+            QCOMPARE(w.ListView1->topLevelItem(row)->foreground(3).style(), Qt::NoBrush);
+        }
+
+        // a new query starts again; closing the window lets go of the rest
+        w.BitBtn1Click();
+        QCOMPARE(w.ListView1->topLevelItemCount(), TFrmOutput::kFirstIssues);
+        QCOMPARE(w.ListView1->topLevelItem(0)->text(3), QStringLiteral("5"));
+        w.Button1Click();
+        QVERIFY(!w.hasPendingIssues());
+        QCOMPARE(w.ListView1->topLevelItemCount(), TFrmOutput::kFirstIssues);
+    }
+
     void itemKeyLooksAtEveryItem()
     {
         TestDb t;

@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(days.at(1).amount, Money::yuan(40));
     }
 
+    // A long record list reads a screen at once and more only when it is
+    // scrolled to its end.
+    void windowReadsAScreenAtATime()
+    {
+        TestDb t;
+        fx::technician("07", "小李");
+        {
+            Transaction tx;
+            const qint64 v = fx::visit("5", 0, "2024-05-10 09:00:00");
+            for (int i = 0; i < 600; ++i)
+                fx::service(v, "5", "07", 10, "2024-05-10 10:00:00");
+            tx.commit();
+        }
+        TFrmSearchJS w;
+        w.resize(1024, 768);
+        w.show();
+        w.Edit2->setText(QStringLiteral("07"));
+        setPeriod(w, QDate(2024, 5, 10), QDate(2024, 5, 10));
+        w.BitBtn1Click();
+        QCOMPARE(w.records()->rowCount(), TechRecordModel::kChunk);
+        QCOMPARE(w.Label5->text(), QStringLiteral("3600.00 元"));
+        w.ListView1->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.records()->rowCount(), TechRecordModel::kChunk);
+        w.ListView1->scrollToBottom();
+        QTRY_COMPARE(w.records()->rowCount(), 600);
+    }
+
     void windowShowsPayAndDays()
     {
         TestDb t;
