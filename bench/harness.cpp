@@ -185,6 +185,9 @@ public:
     }
 
     QList<Op> ops();
+    // The list windows let go of the statements they read from, so that the
+    // connection they were read on can close.
+    void release() { m_windows->release(); }
 
 private:
     // A guest of the bench in section SEX on a plate of 101..200 with an
@@ -549,6 +552,7 @@ struct Phase {
 };
 
 // Makes the phase's database the shared connection, as the program opens it.
+// Every phase's list windows must have let go of their statements first.
 QString enter(const Phase &p)
 {
     const QString file = QFileInfo(QDir(p.dir).filePath(QStringLiteral("tepa.dll"))).absoluteFilePath();
@@ -637,7 +641,16 @@ Figures timeOp(const Phase &p, const Op &op, const RunOptions &o, QTextStream &o
 // so that what the disk and the machine do meanwhile weighs alike on each.
 QString runPhases(QList<Phase *> phases, const RunOptions &o, QTextStream &out)
 {
+    // A window's statement keeps its connection from closing: the windows of
+    // every phase let go of theirs before another phase's file is entered.
+    auto releaseAll = [&] {
+        Untimed u;
+        for (Phase *q : phases)
+            if (q->suite)
+                q->suite->release();
+    };
     for (Phase *p : phases) {
+        releaseAll();
         const QString e = enter(*p);
         if (!e.isEmpty())
             return e;
@@ -656,6 +669,7 @@ QString runPhases(QList<Phase *> phases, const RunOptions &o, QTextStream &out)
         for (Phase *p : phases) {
             if (p->mode == Mode::Naive && !first.naive)
                 continue;
+            releaseAll();
             const QString e = enter(*p);
             if (!e.isEmpty())
                 return e;
@@ -663,6 +677,7 @@ QString runPhases(QList<Phase *> phases, const RunOptions &o, QTextStream &out)
         }
         out << "  " << first.name << Qt::endl;
     }
+    releaseAll();
     for (Phase *p : phases)
         p->suite.reset();
     g_naive = false;
