@@ -17,8 +17,9 @@ const QColor kYellow(255, 255, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 
-QTreeWidget *reportList(QWidget *parent, const char *name, const QColor &text,
-                        const QList<QPair<QString, int>> &columns)
+// Width 0 hides the column (it stays a column).
+QTreeWidget *reportList(QWidget *parent, const char *name, const QColor &text, const QStringList &captions,
+                        const QList<int> &widths)
 {
     auto *lv = new QTreeWidget(parent);
     lv->setObjectName(QLatin1String(name));
@@ -27,15 +28,12 @@ QTreeWidget *reportList(QWidget *parent, const char *name, const QColor &text,
     lv->setSelectionBehavior(QAbstractItemView::SelectRows);
     lv->setSelectionMode(QAbstractItemView::SingleSelection);
     lv->setAllColumnsShowFocus(true);
-    QStringList headers;
-    for (const auto &c : columns)
-        headers << c.first;
-    lv->setHeaderLabels(headers);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns.at(i).second == 0)
+    lv->setHeaderLabels(captions);
+    for (int i = 0; i < widths.size(); ++i) {
+        if (widths.at(i) == 0)
             lv->setColumnHidden(i, true);
         else
-            lv->setColumnWidth(i, columns.at(i).second);
+            lv->setColumnWidth(i, widths.at(i));
     }
     QPalette pal = lv->palette();
     pal.setColor(QPalette::Base, Qt::black);
@@ -67,21 +65,13 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
     setCaption(QStringLiteral("已结帐目查询"));
     Label1 = labCaption;
 
-    ListView1 = reportList(panClient, "ListView1", kLime,
-                           {{QStringLiteral("编号"), 0},
-                            {QStringLiteral("号 牌"), 80},
-                            {QStringLiteral("消费金额"), 150},
-                            {QStringLiteral("消费时间"), 180},
-                            {QStringLiteral("部 室"), 135}});
+    ListView1 = reportList(panClient, "ListView1", kLime, SettledVisitCaptions(), {0, 80, 150, 180, 135});
     Label2 = new QLabel(QStringLiteral("  消 费 明 细"), panClient);
     Label2->setObjectName(QStringLiteral("Label2"));
     ListView2 = reportList(panClient, "ListView2", kRed,
-                           {{QStringLiteral("流水号"), 0},
-                            {QStringLiteral("号 牌"), 80},
-                            {QStringLiteral("消费项目"), 110},
-                            {QStringLiteral("消费金额"), 100},
-                            {QStringLiteral("技 师"), 90},
-                            {QStringLiteral("消费时间"), 165}});
+                           {QStringLiteral("流水号"), QStringLiteral("号 牌"), QStringLiteral("消费项目"),
+                            QStringLiteral("消费金额"), QStringLiteral("技 师"), QStringLiteral("消费时间")},
+                           {0, 80, 110, 100, 90, 165});
     Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);

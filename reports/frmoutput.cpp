@@ -45,14 +45,7 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
     }
     BitBtn1 = button(panClient, QStringLiteral("查询"), "BitBtn1");
 
-    ListView1 = reportList(panClient, "ListView1",
-                           {{QStringLiteral("编号"), 50},
-                            {QStringLiteral("商品代码"), 100},
-                            {QStringLiteral("商品名称"), 120},
-                            {QStringLiteral("当前库存"), 100},
-                            {QStringLiteral("出库数量"), 80},
-                            {QStringLiteral("出库时间"), 200},
-                            {QStringLiteral("盘点库存"), 80}},
+    ListView1 = reportList(panClient, "ListView1", StockIssueCaptions(), {50, 100, 120, 100, 80, 200, 80},
                            QColor(0, 0, 64), QColor(0, 255, 0));
 
     Label4 = figure(panClient, "Label4", QStringLiteral("注：红色数据表示商品库存不足"), QColor(255, 0, 0), false);
