@@ -6,7 +6,9 @@
 
 #include "billing/history_ops.h"
 #include "billing/receiptprinter.h"
+#include "data/clock.h"
 #include "data/format.h"
+#include "ui/csvsave.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 
@@ -78,6 +80,9 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
     Button2 = new QPushButton(QStringLiteral("打印"), panClient);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
+    Button3 = new QPushButton(QStringLiteral("导出"), panClient);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setAutoDefault(false);
 
     auto *legend = new QHBoxLayout;
     legend->addWidget(Label2);
@@ -92,6 +97,7 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(Button3);
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
 
@@ -106,6 +112,7 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
     connectHandler(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFrmLook::ListView1SelectItem);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmLook::Button1Click);
     connectHandler(Button2, &QPushButton::clicked, this, &TFrmLook::Button2Click);
+    connectHandler(Button3, &QPushButton::clicked, this, &TFrmLook::Button3Click);
 }
 
 void TFrmLook::showEvent(QShowEvent *event)
@@ -175,4 +182,13 @@ void TFrmLook::Button2Click()
         return;
     }
     receipts::reprint(selected.first()->text(0).toLongLong());
+}
+
+void TFrmLook::Button3Click()
+{
+    exports::Request r;
+    r.report = exports::Report::History;
+    r.start = SettledTodayStart();
+    r.end = Clock::now();
+    CsvSave::run(this, r);
 }
