@@ -67,6 +67,7 @@ exports::Result write(QWidget *parent, const exports::Request &request, const QS
     progress.setWindowTitle(QStringLiteral("导出") + exports::title(request.report));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
+    progress.setMinimumWidth(320);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     bool busy = false;  // the share done is not known: a moving bar

@@ -425,6 +425,50 @@ private slots:
                                      {"号牌 5", "服务费", "60.00", "2024-05-10 10:00:00"},
                                      {"100002", "钱,进", "13900000002", "12.50"},
                                      {"号牌 2", "浴资", "5.00", "2024-05-10 09:30:00"}}));
+
+        // The card window showing one card.
+        r.allCards = false;
+        r.cardNo = QStringLiteral("100002");
+        QCOMPARE(exports::write(r, path).rows, 2);
+        QCOMPARE(parseCsv(whole(path).mid(3)).mid(1), (QList<QStringList>{{"100002", "钱,进", "13900000002", "12.50"},
+                                                                      {"号牌 2", "浴资", "5.00", "2024-05-10 09:30:00"}}));
+    }
+
+    void namesOffered_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QString>("chosen");  // technician, item or card
+        QTest::addColumn<bool>("allCards");
+        QTest::addColumn<bool>("withPayments");
+        QTest::addColumn<QString>("name");
+        using exports::Report;
+        QTest::newRow("a month") << int(Report::Consumption) << QString() << true << false
+                                 << "数据统计-2024-04-10-2024-05-10.csv";
+        QTest::newRow("settled bills") << int(Report::History) << QString() << true << false
+                                       << "已结帐目查询-2024-04-10-2024-05-10.csv";
+        QTest::newRow("a technician") << int(Report::Technician) << "8" << true << false
+                                      << "技师薪酬统计-8-2024-04-10-2024-05-10.csv";
+        QTest::newRow("a code no file may carry") << int(Report::StockOut) << " a/b:c* " << true << false
+                                                  << "商品出库查询-a_b_c_-2024-04-10-2024-05-10.csv";
+        QTest::newRow("one card with its payments") << int(Report::Cards) << "100002" << false << true
+                                                    << "卡清单查询-100002-明细-2024-05-10.csv";
+        QTest::newRow("all cards") << int(Report::Cards) << QString() << true << false << "卡清单查询-2024-05-10.csv";
+    }
+    void namesOffered()
+    {
+        QFETCH(int, report);
+        QFETCH(QString, chosen);
+        QFETCH(bool, allCards);
+        QFETCH(bool, withPayments);
+        QFETCH(QString, name);
+        exports::Request r;
+        r.report = exports::Report(report);
+        r.start = QDateTime(QDate(2024, 4, 10), QTime(0, 0, 0));
+        r.end = QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59));
+        r.technician = r.item = r.cardNo = chosen;
+        r.allCards = allCards;
+        r.withPayments = withPayments;
+        QCOMPARE(exports::fileName(r), name);
     }
 
     // Cancelled at any point, or failing, an export leaves no file, and a
