@@ -41,6 +41,7 @@
 #include "frontdesk/frmmain.h"
 #include "frontdesk/listaction_ops.h"
 #include "frontdesk/lookup_ops.h"
+#include "reports/export_ops.h"
 
 extern char **environ;
 
@@ -157,7 +158,9 @@ qint64 scalar(const QString &sql, const QVariantMap &params = {})
 
 class Suite {
 public:
-    explicit Suite(const QDateTime &now) : m_now(now)
+    // DIR: the phase's folder, where the exports are written.
+    Suite(const QDateTime &now, const QString &dir)
+        : m_now(now), m_exportFile(QDir(dir).filePath(QStringLiteral("export.csv")))
     {
         m_start = QDateTime(now.date().addDays(-30), QTime(0, 0, 0));
         m_end = QDateTime(now.date(), QTime(23, 59, 59));
@@ -249,6 +252,7 @@ private:
     }
 
     QDateTime m_now, m_start, m_end;
+    QString m_exportFile;
     std::unique_ptr<TFrmMain> m_main;
     std::unique_ptr<ListWindows> m_windows;
     int m_nextPlate[2] = {0, 0};
@@ -339,6 +343,23 @@ QList<Op> Suite::ops()
             op.tidy = [this] { m_windows->release(); };
             ops << op;
         }
+    }
+
+    // ---- the consumption month as the window's 导出 writes it
+    {
+        Op op;
+        op.name = QStringLiteral("export_consumption_month");
+        op.label = QStringLiteral("consumption, a month, exported (CSV)");
+        op.timed = [this] {
+            exports::Request r;
+            r.report = exports::Report::Consumption;
+            r.start = m_start;
+            r.end = m_end;
+            const exports::Result done = exports::write(r, m_exportFile);
+            return done.status == exports::Result::Written ? done.rows : qint64(-1);
+        };
+        op.tidy = [this] { QFile::remove(m_exportFile); };
+        ops << op;
     }
 
     // ---- what one durable commit costs on this disk, for reference
@@ -658,7 +679,7 @@ QString runPhases(QList<Phase *> phases, const RunOptions &o, QTextStream &out)
             Untimed u;
             dropIndexes();
         }
-        p->suite = std::make_unique<Suite>(p->now);
+        p->suite = std::make_unique<Suite>(p->now, p->dir);
         p->ops = p->suite->ops();
     }
     const QList<Op> &catalogue = phases.first()->ops;

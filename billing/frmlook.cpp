@@ -6,7 +6,9 @@
 
 #include "billing/history_ops.h"
 #include "billing/receiptprinter.h"
+#include "data/clock.h"
 #include "data/format.h"
+#include "ui/csvsave.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 
@@ -17,8 +19,9 @@ const QColor kYellow(255, 255, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 
-QTreeWidget *reportList(QWidget *parent, const char *name, const QColor &text,
-                        const QList<QPair<QString, int>> &columns)
+// Width 0 hides the column (it stays a column).
+QTreeWidget *reportList(QWidget *parent, const char *name, const QColor &text, const QStringList &captions,
+                        const QList<int> &widths)
 {
     auto *lv = new QTreeWidget(parent);
     lv->setObjectName(QLatin1String(name));
@@ -27,15 +30,12 @@ QTreeWidget *reportList(QWidget *parent, const char *name, const QColor &text,
     lv->setSelectionBehavior(QAbstractItemView::SelectRows);
     lv->setSelectionMode(QAbstractItemView::SingleSelection);
     lv->setAllColumnsShowFocus(true);
-    QStringList headers;
-    for (const auto &c : columns)
-        headers << c.first;
-    lv->setHeaderLabels(headers);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns.at(i).second == 0)
+    lv->setHeaderLabels(captions);
+    for (int i = 0; i < widths.size(); ++i) {
+        if (widths.at(i) == 0)
             lv->setColumnHidden(i, true);
         else
-            lv->setColumnWidth(i, columns.at(i).second);
+            lv->setColumnWidth(i, widths.at(i));
     }
     QPalette pal = lv->palette();
     pal.setColor(QPalette::Base, Qt::black);
@@ -67,27 +67,22 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
     setCaption(QStringLiteral("已结帐目查询"));
     Label1 = labCaption;
 
-    ListView1 = reportList(panClient, "ListView1", kLime,
-                           {{QStringLiteral("编号"), 0},
-                            {QStringLiteral("号 牌"), 80},
-                            {QStringLiteral("消费金额"), 150},
-                            {QStringLiteral("消费时间"), 180},
-                            {QStringLiteral("部 室"), 135}});
+    ListView1 = reportList(panClient, "ListView1", kLime, SettledVisitCaptions(), {0, 80, 150, 180, 135});
     Label2 = new QLabel(QStringLiteral("  消 费 明 细"), panClient);
     Label2->setObjectName(QStringLiteral("Label2"));
     ListView2 = reportList(panClient, "ListView2", kRed,
-                           {{QStringLiteral("流水号"), 0},
-                            {QStringLiteral("号 牌"), 80},
-                            {QStringLiteral("消费项目"), 110},
-                            {QStringLiteral("消费金额"), 100},
-                            {QStringLiteral("技 师"), 90},
-                            {QStringLiteral("消费时间"), 165}});
+                           {QStringLiteral("流水号"), QStringLiteral("号 牌"), QStringLiteral("消费项目"),
+                            QStringLiteral("消费金额"), QStringLiteral("技 师"), QStringLiteral("消费时间")},
+                           {0, 80, 110, 100, 90, 165});
     Button1 = new QPushButton(QStringLiteral("退  出"), panClient);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
     Button2 = new QPushButton(QStringLiteral("打印"), panClient);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
+    Button3 = new QPushButton(QStringLiteral("导出"), panClient);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setAutoDefault(false);
 
     auto *legend = new QHBoxLayout;
     legend->addWidget(Label2);
@@ -102,6 +97,7 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(Button3);
     buttons->addWidget(Button2);
     buttons->addWidget(Button1);
 
@@ -116,6 +112,7 @@ TFrmLook::TFrmLook(QWidget *parent) : TFrmMidShell(parent)
     connectHandler(ListView1, &QTreeWidget::itemSelectionChanged, this, &TFrmLook::ListView1SelectItem);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmLook::Button1Click);
     connectHandler(Button2, &QPushButton::clicked, this, &TFrmLook::Button2Click);
+    connectHandler(Button3, &QPushButton::clicked, this, &TFrmLook::Button3Click);
 }
 
 void TFrmLook::showEvent(QShowEvent *event)
@@ -185,4 +182,13 @@ void TFrmLook::Button2Click()
         return;
     }
     receipts::reprint(selected.first()->text(0).toLongLong());
+}
+
+void TFrmLook::Button3Click()
+{
+    exports::Request r;
+    r.report = exports::Report::History;
+    r.start = SettledTodayStart();
+    r.end = Clock::now();
+    CsvSave::run(this, r);
 }

@@ -18,11 +18,13 @@ public:
     QTreeWidget *ListView2 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;  // 打印: the selected bill's receipt again
+    QPushButton *Button3 = nullptr;  // 导出: today's settled bills as a CSV file
 
     void FormShow();
     void ListView1SelectItem();
     void Button1Click();
     void Button2Click();
+    void Button3Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -35,17 +35,25 @@ bool IsMergedAway(qint64 visitId)
     return q.first();
 }
 
-QList<SettledVisit> LoadSettledVisits()
+QStringList SettledVisitCaptions()
 {
-    const QDateTime now = Clock::now();
+    return {QStringLiteral("编号"), QStringLiteral("号 牌"), QStringLiteral("消费金额"), QStringLiteral("消费时间"),
+            QStringLiteral("部 室")};
+}
+
+QDateTime SettledTodayStart() { return QDateTime(Clock::today(), QTime(0, 0, 0)); }
+
+QList<SettledVisit> LoadSettledVisits() { return LoadSettledVisits(SettledTodayStart(), Clock::now()); }
+
+QList<SettledVisit> LoadSettledVisits(const QDateTime &start, const QDateTime &end)
+{
     // Only settlement sets gotime: a visit closed by a merge has none, and
     // one whose lines went to another bill is left out as well.
     Query q(QStringLiteral("Select * from tbl_lib where libtime between :p1 and :p2 and libflag=1 "
                            "and gotime is not null "
                            "and not exists (select 1 from tbl_detail_hz h where h.keyid=tbl_lib.ID) "
                            "order by gotime desc "));
-    q.bind(QStringLiteral(":p1"), QDateTime(now.date(), QTime(0, 0, 0)))
-        .bind(QStringLiteral(":p2"), now);
+    q.bind(QStringLiteral(":p1"), start).bind(QStringLiteral(":p2"), end);
     QList<SettledVisit> out;
     while (q.next()) {
         SettledVisit v;

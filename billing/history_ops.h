@@ -3,7 +3,9 @@
 // and the lines of one of them.
 
 #include <QList>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "billing/settlement_ops.h"
 
@@ -15,10 +17,18 @@ struct SettledVisit {
     Section section = Section::Men;
 };
 
-// Visits opened today (00:00:00 up to this second) and settled, newest
-// settlement first; visits merged into another one are left out, whether
-// they had lines or not.
+// The columns of the list of settled visits: "编号", "号 牌", "消费金额",
+// "消费时间" (when the visit opened), "部 室".
+QStringList SettledVisitCaptions();
+
+// Visits opened from START to END and settled, newest settlement first;
+// visits merged into another one are left out, whether they had lines or
+// not.
+QList<SettledVisit> LoadSettledVisits(const QDateTime &start, const QDateTime &end);
+// Those opened today, 00:00:00 up to this second.
 QList<SettledVisit> LoadSettledVisits();
+// The period of LoadSettledVisits(): today from 00:00:00 up to this second.
+QDateTime SettledTodayStart();
 
 // Whether the visit was merged into another visit's bill: closed without a
 // closing time (only settlement sets one), or its lines copied into

@@ -1,5 +1,6 @@
 #include "cards/frmsearchcard.h"
 
+#include "ui/csvsave.h"
 #include "ui/handler.h"
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -124,6 +125,9 @@ TFrmSearchCard::TFrmSearchCard(QWidget *parent) : TFrmMidShell(parent)
     Button1 = new QPushButton(QStringLiteral("退出"), panClient);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
+    Button2 = new QPushButton(QStringLiteral("导出"), panClient);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setAutoDefault(false);
 
     m_model = new CardListModel(this);
     ListView1 = new QTreeView(panClient);
@@ -171,6 +175,7 @@ TFrmSearchCard::TFrmSearchCard(QWidget *parent) : TFrmMidShell(parent)
     tools->addWidget(SpeedButton1);
     tools->addWidget(SpeedButton2);
     tools->addStretch(1);
+    tools->addWidget(Button2);
     tools->addWidget(Button1);
 
     auto *lay = new QVBoxLayout(panClient);
@@ -183,6 +188,7 @@ TFrmSearchCard::TFrmSearchCard(QWidget *parent) : TFrmMidShell(parent)
     connectHandler(SpeedButton1, &QToolButton::clicked, this, &TFrmSearchCard::SpeedButton1Click);
     connectHandler(SpeedButton2, &QToolButton::clicked, this, &TFrmSearchCard::SpeedButton2Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmSearchCard::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TFrmSearchCard::Button2Click);
 
     g_resident = this;
 }
@@ -206,6 +212,7 @@ void TFrmSearchCard::load(bool withPayments)
 {
     // A load that fails on a balance that is not a number leaves no rows of
     // an earlier showing behind.
+    m_withPayments = withPayments;
     m_model->load(AllCards, CardNoText, withPayments);
 }
 
@@ -237,6 +244,16 @@ void TFrmSearchCard::SpeedButton1Click() { LoadCardListWithPayments(); }
 void TFrmSearchCard::SpeedButton2Click() { LoadCardList(); }
 
 void TFrmSearchCard::Button1Click() { close(); }
+
+void TFrmSearchCard::Button2Click()
+{
+    exports::Request r;
+    r.report = exports::Report::Cards;
+    r.allCards = AllCards;
+    r.cardNo = CardNoText;
+    r.withPayments = m_withPayments;
+    CsvSave::run(this, r);
+}
 
 void TFrmSearchCard::showEvent(QShowEvent *e)
 {

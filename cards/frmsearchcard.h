@@ -71,6 +71,7 @@ public:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void Button1Click();
+    void Button2Click();
 
     CardListModel *model() const { return m_model; }
 
@@ -84,6 +85,7 @@ public:
     QToolButton *SpeedButton1 = nullptr;
     QToolButton *SpeedButton2 = nullptr;
     QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;  // 导出: the list as it shows, as a CSV file
     QTreeView *ListView1 = nullptr;
 
 protected:
@@ -95,4 +97,5 @@ private:
     void load(bool withPayments);
 
     CardListModel *m_model = nullptr;
+    bool m_withPayments = false;  // the list shows the payments
 };

@@ -27,6 +27,13 @@ qint64 firstOpenedFrom(const QString &from)
 
 }  // namespace
 
+QStringList ConsumptionCaptions()
+{
+    return {QStringLiteral("编号"),     QStringLiteral("号码牌"),   QStringLiteral("金额"),
+            QStringLiteral("项目"),     QStringLiteral("时间"),     QStringLiteral("是否挂账"),
+            QStringLiteral("技师姓名"), QStringLiteral("技师编号"), QStringLiteral("流水账号")};
+}
+
 VisitKeys ConsumptionVisitRange(const QDateTime &start, const QDateTime &end)
 {
     const QString from = fmt::stamp(start);
@@ -120,6 +127,71 @@ ConsumptionLine ReadConsumptionLine(const RowStatement &q, TextCache &texts)
     r.keyid = q.integer(LKeyid);
     r.section = sectionOfCode(q.integer(LSex));
     return r;
+}
+
+ConsumptionReader::ConsumptionReader(const QDateTime &start, const QDateTime &end)
+    : m_start(start), m_end(end), m_keys(ConsumptionVisitRange(start, end))
+{
+    m_parts.push(ConsumptionLinesQuery(start, end, m_keys));
+}
+
+bool ConsumptionReader::addStrays()
+{
+    const ConsumptionStrays strays = FindConsumptionStrays(m_start, m_end, m_keys);
+    if (strays.below) {
+        m_parts.clear();
+        m_visit.clear();
+        m_next.reset();
+        m_parts.push(ConsumptionLinesQuery(m_start, m_end, m_keys, ConsumptionPart::Below));
+        m_parts.push(ConsumptionLinesQuery(m_start, m_end, m_keys, ConsumptionPart::Range));
+    }
+    if (strays.above)
+        m_parts.push(ConsumptionLinesQuery(m_start, m_end, m_keys, ConsumptionPart::Above));
+    return strays.below;
+}
+
+bool ConsumptionReader::nextOfPart(ConsumptionLine *out)
+{
+    const RowStatement *q = m_parts.next();
+    if (!q)
+        return false;
+    *out = ReadConsumptionLine(*q, m_texts);
+    return true;
+}
+
+bool ConsumptionReader::next(ConsumptionLine *out)
+{
+    if (m_visit.isEmpty()) {
+        ConsumptionLine r;
+        if (m_next) {
+            m_visit.append(std::move(*m_next));
+            m_next.reset();
+        } else if (nextOfPart(&r)) {
+            m_visit.append(r);
+        } else {
+            return false;
+        }
+        while (nextOfPart(&r)) {
+            if (r.keyid != m_visit.first().keyid) {
+                m_next = r;
+                break;
+            }
+            m_visit.append(r);
+        }
+        SortVisitByPlate(m_visit);
+    }
+    *out = m_visit.takeFirst();
+    m_lastKey = out->keyid;
+    return true;
+}
+
+double ConsumptionReader::done() const
+{
+    if (m_keys.isEmpty() || m_lastKey < m_keys.first)
+        return 0;
+    if (m_lastKey >= m_keys.last)
+        return 1;
+    return double(m_lastKey - m_keys.first) / double(m_keys.last - m_keys.first + 1);
 }
 
 void SortVisitByPlate(QList<ConsumptionLine> &lines)

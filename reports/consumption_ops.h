@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -27,6 +28,11 @@ struct ConsumptionLine {
     qint64 keyid = 0;   // the visit
     std::optional<Section> section;  // the visit's section
 };
+
+// The columns of the line list, in the order of ConsumptionModel::Column:
+// "编号", "号码牌", "金额", "项目", "时间", "是否挂账", "技师姓名", "技师编号",
+// "流水账号".
+QStringList ConsumptionCaptions();
 
 // A range of visit keys, FIRST to LAST; empty when FIRST > LAST.
 struct VisitKeys {
@@ -78,6 +84,41 @@ std::unique_ptr<RowStatement> ConsumptionLinesQuery(const QDateTime &start, cons
                                                     const VisitKeys &keys,
                                                     ConsumptionPart part = ConsumptionPart::Range);
 ConsumptionLine ReadConsumptionLine(const RowStatement &q, TextCache &texts);
+
+// The line list of a period in the order the consumption window shows it,
+// read a line at a time: the lines of the visits of ConsumptionVisitRange
+// first, each visit's lines in plate order; addStrays() then brings in the
+// lines of the period outside that range. Statements stay open until the
+// last line is read or the reader is destroyed.
+class ConsumptionReader {
+public:
+    ConsumptionReader(const QDateTime &start, const QDateTime &end);
+    ConsumptionReader(const ConsumptionReader &) = delete;
+    ConsumptionReader &operator=(const ConsumptionReader &) = delete;
+
+    // Looks for lines of the period outside the range (FindConsumptionStrays)
+    // and reads them in their places. Lines below the range come first, so
+    // the list starts again: then it returns true and the next line is the
+    // first of the list.
+    bool addStrays();
+    // The next line into *OUT; false after the last one.
+    bool next(ConsumptionLine *out);
+    bool hasPending() const { return m_parts.hasPending() || !m_visit.isEmpty() || m_next; }
+    // How far the reading has come, 0 to 1, by the visit of the last line
+    // given within the range.
+    double done() const;
+
+private:
+    bool nextOfPart(ConsumptionLine *out);
+
+    QDateTime m_start, m_end;
+    VisitKeys m_keys;
+    StatementQueue<RowStatement> m_parts;
+    TextCache m_texts;
+    QList<ConsumptionLine> m_visit;         // the rest of the visit being given
+    std::optional<ConsumptionLine> m_next;  // the first line of the visit after it
+    qint64 m_lastKey = 0;                   // the visit of the line given last
+};
 
 // Puts the lines of one visit, read in the order of their keys, in the
 // order of their plates (as the database orders texts: no plate first, then

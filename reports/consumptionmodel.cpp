@@ -2,34 +2,23 @@
 
 #include <QColor>
 
-ConsumptionModel::ConsumptionModel(QObject *parent)
-    : StatementModel<ConsumptionLine, RowStatement>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
-                                       QStringLiteral("项目"), QStringLiteral("时间"), QStringLiteral("是否挂账"),
-                                       QStringLiteral("技师姓名"), QStringLiteral("技师编号"),
-                                       QStringLiteral("流水账号")},
-                                      parent)
-{
-}
+ConsumptionModel::ConsumptionModel(QObject *parent) : ChunkedModel<ConsumptionLine>(ConsumptionCaptions(), parent) {}
 
 void ConsumptionModel::load(const QDateTime &start, const QDateTime &end, const std::function<void()> &firstScreen)
 {
-    const VisitKeys keys = ConsumptionVisitRange(start, end);
-    run(ConsumptionLinesQuery(start, end, keys));
+    clear();
+    m_reader = std::make_unique<ConsumptionReader>(start, end);
+    fetchMore(QModelIndex());
     if (firstScreen)
         firstScreen();
-    const ConsumptionStrays strays = FindConsumptionStrays(start, end, keys);
-    if (strays.below) {
+    if (m_reader && m_reader->addStrays()) {
         // They come first: the list starts again with them.
-        std::vector<std::unique_ptr<RowStatement>> parts;
-        parts.push_back(ConsumptionLinesQuery(start, end, keys, ConsumptionPart::Below));
-        parts.push_back(ConsumptionLinesQuery(start, end, keys, ConsumptionPart::Range));
-        if (strays.above)
-            parts.push_back(ConsumptionLinesQuery(start, end, keys, ConsumptionPart::Above));
-        run(std::move(parts));
-    } else if (strays.above) {
-        append(ConsumptionLinesQuery(start, end, keys, ConsumptionPart::Above));
-        if (rowCount() < kChunk)
-            fetchMore(QModelIndex());
+        auto reader = std::move(m_reader);
+        clear();
+        m_reader = std::move(reader);
+        fetchMore(QModelIndex());
+    } else if (rowCount() < kChunk) {
+        fetchMore(QModelIndex());
     }
 }
 
@@ -42,41 +31,11 @@ QColor ConsumptionModel::colourOf(std::optional<Section> section, bool onAccount
     return QColor();
 }
 
-ConsumptionLine ConsumptionModel::read(const RowStatement &q) const { return ReadConsumptionLine(q, m_texts); }
+void ConsumptionModel::release() { m_reader.reset(); }
 
-void ConsumptionModel::release()
-{
-    StatementModel::release();
-    m_visit.clear();
-    m_next.reset();
-}
+bool ConsumptionModel::hasPending() const { return m_reader && m_reader->hasPending(); }
 
-bool ConsumptionModel::hasPending() const { return StatementModel::hasPending() || !m_visit.isEmpty() || m_next; }
-
-bool ConsumptionModel::readRow(ConsumptionLine *out)
-{
-    if (m_visit.isEmpty()) {
-        ConsumptionLine r;
-        if (m_next) {
-            m_visit.append(std::move(*m_next));
-            m_next.reset();
-        } else if (StatementModel::readRow(&r)) {
-            m_visit.append(r);
-        } else {
-            return false;
-        }
-        while (StatementModel::readRow(&r)) {
-            if (r.keyid != m_visit.first().keyid) {
-                m_next = r;
-                break;
-            }
-            m_visit.append(r);
-        }
-        SortVisitByPlate(m_visit);
-    }
-    *out = m_visit.takeFirst();
-    return true;
-}
+bool ConsumptionModel::readRow(ConsumptionLine *out) { return m_reader && m_reader->next(out); }
 
 QVariant ConsumptionModel::cell(const ConsumptionLine &r, int column, int role) const
 {

@@ -3,6 +3,7 @@
 // the view scrolls.
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "reports/consumption_ops.h"
@@ -14,7 +15,7 @@ class QColor;
 // "是否挂账", "技师姓名", "技师编号" (hidden), "流水账号" (the visit key).
 // Text colour by section and on-account state: men green, men on account
 // aqua, women red, women on account yellow.
-class ConsumptionModel : public StatementModel<ConsumptionLine, RowStatement> {
+class ConsumptionModel : public ChunkedModel<ConsumptionLine> {
 public:
     enum Column { ColId, ColPlate, ColAmount, ColItem, ColTime, ColOnAccount, ColName, ColJsno, ColKeyid };
     // The visit's section of a row as stored, "0" or "1" (it has no column).
@@ -33,13 +34,9 @@ public:
     bool hasPending() const override;
 
 protected:
-    ConsumptionLine read(const RowStatement &q) const override;
-    // The lines of each visit are read together and put in plate order.
     bool readRow(ConsumptionLine *out) override;
     QVariant cell(const ConsumptionLine &r, int column, int role) const override;
 
 private:
-    mutable TextCache m_texts;
-    QList<ConsumptionLine> m_visit;         // the rest of the visit being given
-    std::optional<ConsumptionLine> m_next;  // the first line of the visit after it
+    std::unique_ptr<ConsumptionReader> m_reader;
 };

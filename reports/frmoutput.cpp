@@ -11,7 +11,9 @@
 #include "data/settings.h"
 #include "reports/reportlook.h"
 #include "reports/stockout_ops.h"
+#include "ui/csvsave.h"
 #include "ui/handler.h"
+#include "ui/msgbox.h"
 
 using namespace reportlook;
 
@@ -44,15 +46,9 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
         d->setCalendarPopup(true);
     }
     BitBtn1 = button(panClient, QStringLiteral("查询"), "BitBtn1");
+    Button2 = button(panClient, QStringLiteral("导出"), "Button2");
 
-    ListView1 = reportList(panClient, "ListView1",
-                           {{QStringLiteral("编号"), 50},
-                            {QStringLiteral("商品代码"), 100},
-                            {QStringLiteral("商品名称"), 120},
-                            {QStringLiteral("当前库存"), 100},
-                            {QStringLiteral("出库数量"), 80},
-                            {QStringLiteral("出库时间"), 200},
-                            {QStringLiteral("盘点库存"), 80}},
+    ListView1 = reportList(panClient, "ListView1", StockIssueCaptions(), {50, 100, 120, 100, 80, 200, 80},
                            QColor(0, 0, 64), QColor(0, 255, 0));
 
     Label4 = figure(panClient, "Label4", QStringLiteral("注：红色数据表示商品库存不足"), QColor(255, 0, 0), false);
@@ -71,6 +67,7 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
     inputs->addWidget(dtpend);
     inputs->addSpacing(10);
     inputs->addWidget(BitBtn1);
+    inputs->addWidget(Button2);
 
     auto *totals = new QHBoxLayout;
     totals->addWidget(Label4);
@@ -92,6 +89,7 @@ TFrmOutput::TFrmOutput(QWidget *parent) : TFrmMidShell(parent)
     connectHandler(ComboBox1, &QComboBox::activated, this, &TFrmOutput::ComboBox1Change);
     connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmOutput::BitBtn1Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmOutput::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TFrmOutput::Button2Click);
     connectHandler(ListView1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value >= ListView1->verticalScrollBar()->maximum())
             fetchMoreIssues();
@@ -208,3 +206,17 @@ void TFrmOutput::ListView1CustomDrawSubItem(QTreeWidgetItem *item)
 }
 
 void TFrmOutput::Button1Click() { close(); }
+
+void TFrmOutput::Button2Click()
+{
+    exports::Request r;
+    r.report = exports::Report::StockOut;
+    r.item = ComboBox1->currentText();
+    r.start = periodStart();
+    r.end = periodEnd();
+    if (r.item.isEmpty()) {
+        Msg::box(QStringLiteral("请先选择商品！"), QStringLiteral("系统提示"), Msg::Information);
+        return;
+    }
+    CsvSave::run(this, r);
+}

@@ -26,6 +26,7 @@ public:
     QDateEdit *dtpbegin = nullptr;
     QDateEdit *dtpend = nullptr;
     QPushButton *BitBtn1 = nullptr;   // 查询
+    QPushButton *Button2 = nullptr;   // 导出: the issues as a CSV file
     QTreeWidget *ListView1 = nullptr;
     QLabel *Label4 = nullptr;
     QLabel *Label6 = nullptr;         // total issued
@@ -37,6 +38,7 @@ public:
     void ComboBox1Change();
     void BitBtn1Click();
     void Button1Click();
+    void Button2Click();
 
     // The period of the pickers: first day 00:00:00 to last day 23:59:59.
     QDateTime periodStart() const;

@@ -12,6 +12,7 @@
 #include "data/settings.h"
 #include "reports/platechange.h"
 #include "reports/reportlook.h"
+#include "ui/csvsave.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 
@@ -31,6 +32,7 @@ TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaximumWidth(50);
     BitBtn1 = button(panClient, QStringLiteral("查询"), "BitBtn1");
+    Button2 = button(panClient, QStringLiteral("导出"), "Button2");
 
     m_records = new TechRecordModel(this);
     ListView1 = new QTreeView(panClient);
@@ -69,6 +71,7 @@ TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
     inputs->addWidget(label(panClient, QStringLiteral("%")));
     inputs->addSpacing(10);
     inputs->addWidget(BitBtn1);
+    inputs->addWidget(Button2);
     inputs->addStretch(1);
 
     auto *days = new QVBoxLayout;
@@ -98,6 +101,7 @@ TFrmSearchJS::TFrmSearchJS(QWidget *parent) : TFrmMidShell(parent)
     connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmSearchJS::BitBtn1Click);
     connectHandler(Edit2, &QLineEdit::returnPressed, this, &TFrmSearchJS::Edit2KeyDown);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmSearchJS::Button1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TFrmSearchJS::Button2Click);
     connectHandler(N1, &QAction::triggered, this, &TFrmSearchJS::N1Click);
     connectHandler(N2, &QAction::triggered, this, &TFrmSearchJS::N2Click);
     connectHandler(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -217,3 +221,18 @@ void TFrmSearchJS::N2Click()
 }
 
 void TFrmSearchJS::Button1Click() { close(); }
+
+void TFrmSearchJS::Button2Click()
+{
+    exports::Request r;
+    r.report = exports::Report::Technician;
+    r.technician = Edit2->text().trimmed();
+    r.start = DateTimePicker1->dateTime();
+    r.end = DateTimePicker2->dateTime();
+    if (r.technician.isEmpty()) {
+        Msg::box(QStringLiteral("请先输入技师编号！"), QStringLiteral("系统提示"), Msg::Information);
+        Edit2->setFocus();
+        return;
+    }
+    CsvSave::run(this, r);
+}

@@ -25,6 +25,7 @@ public:
     QDateTimeEdit *DateTimePicker2 = nullptr;   // end
     QLineEdit *Edit1 = nullptr;                 // pay percentage
     QPushButton *BitBtn1 = nullptr;             // 查询
+    QPushButton *Button2 = nullptr;             // 导出: the records as a CSV file
     QTreeView *ListView1 = nullptr;             // records
     QTreeWidget *ListView2 = nullptr;           // days
     QLabel *Label5 = nullptr;                   // pay
@@ -42,6 +43,7 @@ public:
     void N1Click();
     void N2Click();
     void Button1Click();
+    void Button2Click();
 
     // The record list and the pay for PERCENTAGE; the daily list.
     void QueryTechnicianRecords(int percentage, const QString &jsno, const QDateTime &start, const QDateTime &end);

@@ -11,6 +11,7 @@
 #include "reports/frmchart.h"
 #include "reports/platechange.h"
 #include "reports/reportlook.h"
+#include "ui/csvsave.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
 
@@ -42,6 +43,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     DateTimePicker1 = datePicker(panClient, "DateTimePicker1", QDateTime(today, QTime(0, 0, 0)));
     DateTimePicker2 = datePicker(panClient, "DateTimePicker2", QDateTime(today, QTime(23, 59, 59)));
     BitBtn1 = button(panClient, QStringLiteral("查询"), "BitBtn1");
+    Button3 = button(panClient, QStringLiteral("导出"), "Button3");
     Button2 = button(panClient, QStringLiteral("图表"), "Button2");
 
     m_lines = new ConsumptionModel(this);
@@ -74,6 +76,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     inputs->addWidget(DateTimePicker2);
     inputs->addSpacing(10);
     inputs->addWidget(BitBtn1);
+    inputs->addWidget(Button3);
     inputs->addWidget(Button2);
     inputs->addStretch(1);
     inputs->addWidget(swatch(panClient, QColor(0, 255, 0), QStringLiteral("男")));
@@ -108,6 +111,7 @@ TFrmSearchLib::TFrmSearchLib(QWidget *parent) : TFrmMidShell(parent)
     connectHandler(BitBtn1, &QPushButton::clicked, this, &TFrmSearchLib::BitBtn1Click);
     connectHandler(Button1, &QPushButton::clicked, this, &TFrmSearchLib::Button1Click);
     connectHandler(Button2, &QPushButton::clicked, this, &TFrmSearchLib::Button2Click);
+    connectHandler(Button3, &QPushButton::clicked, this, &TFrmSearchLib::Button3Click);
     connectHandler(N1, &QAction::triggered, this, &TFrmSearchLib::N1Click);
     connectHandler(N2, &QAction::triggered, this, &TFrmSearchLib::N2Click);
     connectHandler(N3, &QAction::triggered, this, &TFrmSearchLib::N3Click);
@@ -217,4 +221,13 @@ void TFrmSearchLib::Button2Click()
     TFrmChart chart(this);
     chart.showPeriod(DateTimePicker1->dateTime(), DateTimePicker2->dateTime());
     chart.exec();
+}
+
+void TFrmSearchLib::Button3Click()
+{
+    exports::Request r;
+    r.report = exports::Report::Consumption;
+    r.start = DateTimePicker1->dateTime();
+    r.end = DateTimePicker2->dateTime();
+    CsvSave::run(this, r);
 }

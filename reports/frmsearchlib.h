@@ -21,6 +21,7 @@ public:
     QDateTimeEdit *DateTimePicker1 = nullptr;  // start
     QDateTimeEdit *DateTimePicker2 = nullptr;  // end
     QPushButton *BitBtn1 = nullptr;            // 查询
+    QPushButton *Button3 = nullptr;            // 导出: the period's lines as a CSV file
     QPushButton *Button2 = nullptr;            // 图表: the period's turnover chart
     QTreeView *ListView1 = nullptr;
     QLabel *Label5 = nullptr;                  // turnover
@@ -41,6 +42,7 @@ public:
     void N3Click();
     void Button1Click();
     void Button2Click();
+    void Button3Click();
 
     void QueryConsumption(const QDateTime &start, const QDateTime &end);
     void QueryCustomerCounts(const QDateTime &start, const QDateTime &end);

@@ -38,16 +38,22 @@ void setColumns(QTreeView *view, const QList<int> &widths)
 QTreeWidget *reportList(QWidget *parent, const char *name, const QList<QPair<QString, int>> &columns,
                         const QColor &background, const QColor &text)
 {
+    QStringList captions;
+    QList<int> widths;
+    for (const auto &c : columns) {
+        captions << c.first;
+        widths << c.second;
+    }
+    return reportList(parent, name, captions, widths, background, text);
+}
+
+QTreeWidget *reportList(QWidget *parent, const char *name, const QStringList &captions, const QList<int> &widths,
+                        const QColor &background, const QColor &text)
+{
     auto *lv = new QTreeWidget(parent);
     lv->setObjectName(QLatin1String(name));
     darkList(lv, background, text);
-    QStringList headers;
-    QList<int> widths;
-    for (const auto &c : columns) {
-        headers << c.first;
-        widths << c.second;
-    }
-    lv->setHeaderLabels(headers);
+    lv->setHeaderLabels(captions);
     setColumns(lv, widths);
     return lv;
 }

@@ -34,6 +34,9 @@ void setColumns(QTreeView *view, const QList<int> &widths);
 
 QTreeWidget *reportList(QWidget *parent, const char *name, const QList<QPair<QString, int>> &columns,
                         const QColor &background, const QColor &text);
+// The same for the columns CAPTIONS of WIDTHS.
+QTreeWidget *reportList(QWidget *parent, const char *name, const QStringList &captions, const QList<int> &widths,
+                        const QColor &background, const QColor &text);
 
 // A date picker (calendar pop-up) that shows the day and keeps the time of
 // day it is given.

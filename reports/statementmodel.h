@@ -223,57 +223,33 @@ private:
     bool m_viewsMayFetch = true;
 };
 
-// A list over the rows of a statement, or of several one after the other;
-// STATEMENT is Query or RowStatement.
-template <class Row, class Statement = Query>
-class StatementModel : public ChunkedModel<Row> {
+// Statements whose rows are read one after the other: each runs when the
+// one before it has given its last row. STATEMENT is Query or RowStatement.
+template <class Statement>
+class StatementQueue {
 public:
-    using ChunkedModel<Row>::ChunkedModel;
-
-    void release() override
+    void clear()
     {
         m_query.reset();
         m_waiting.clear();
     }
-    bool hasPending() const override { return m_query || !m_waiting.empty(); }
-
-protected:
-    // Starts QUERY (bound, not executed) in place of the current rows and
-    // reads its first chunk.
-    void run(std::unique_ptr<Statement> query)
-    {
-        std::vector<std::unique_ptr<Statement>> one;
-        one.push_back(std::move(query));
-        run(std::move(one));
-    }
-    // The same for the rows of QUERIES one after the other; each statement
-    // runs when the one before it has given its last row.
-    void run(std::vector<std::unique_ptr<Statement>> queries)
-    {
-        this->clear();
-        for (auto &q : queries)
-            m_waiting.push_back(std::move(q));
-        this->fetchMore(QModelIndex());
-    }
-    // Adds the rows of QUERY after those of the statements given so far.
-    void append(std::unique_ptr<Statement> query) { m_waiting.push_back(std::move(query)); }
-
-    virtual Row read(const Statement &q) const = 0;
-
-    bool readRow(Row *out) override
+    bool hasPending() const { return m_query || !m_waiting.empty(); }
+    // Adds the rows of QUERY (bound, not executed) after those given so far.
+    void push(std::unique_ptr<Statement> query) { m_waiting.push_back(std::move(query)); }
+    // The statement that stands on the next row; nullptr after the last row
+    // of the last statement (each is finished once it is through).
+    Statement *next()
     {
         for (;;) {
             if (!m_query) {
                 if (m_waiting.empty())
-                    return false;
+                    return nullptr;
                 m_query = std::move(m_waiting.front());
                 m_waiting.pop_front();
                 m_query->exec();
             }
-            if (m_query->next()) {
-                *out = read(*m_query);
-                return true;
-            }
+            if (m_query->next())
+                return m_query.get();
             m_query.reset();
         }
     }
@@ -281,4 +257,39 @@ protected:
 private:
     std::unique_ptr<Statement> m_query;                 // being read
     std::deque<std::unique_ptr<Statement>> m_waiting;   // to read after it
+};
+
+// A list over the rows of a statement, or of several one after the other;
+// STATEMENT is Query or RowStatement.
+template <class Row, class Statement = Query>
+class StatementModel : public ChunkedModel<Row> {
+public:
+    using ChunkedModel<Row>::ChunkedModel;
+
+    void release() override { m_queue.clear(); }
+    bool hasPending() const override { return m_queue.hasPending(); }
+
+protected:
+    // Starts QUERY (bound, not executed) in place of the current rows and
+    // reads its first chunk.
+    void run(std::unique_ptr<Statement> query)
+    {
+        this->clear();
+        m_queue.push(std::move(query));
+        this->fetchMore(QModelIndex());
+    }
+
+    virtual Row read(const Statement &q) const = 0;
+
+    bool readRow(Row *out) override
+    {
+        const Statement *q = m_queue.next();
+        if (!q)
+            return false;
+        *out = read(*q);
+        return true;
+    }
+
+private:
+    StatementQueue<Statement> m_queue;
 };

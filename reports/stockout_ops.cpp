@@ -26,6 +26,13 @@ qint64 StockItemId(const QString &code)
     return q.first() ? q.integer(QStringLiteral("ID")) : 0;
 }
 
+QStringList StockIssueCaptions()
+{
+    return {QStringLiteral("编号"),     QStringLiteral("商品代码"), QStringLiteral("商品名称"),
+            QStringLiteral("当前库存"), QStringLiteral("出库数量"), QStringLiteral("出库时间"),
+            QStringLiteral("盘点库存")};
+}
+
 std::unique_ptr<Query> StockIssuesQuery(const QString &code, const QDateTime &start, const QDateTime &end)
 {
     auto q = std::make_unique<Query>(QStringLiteral(

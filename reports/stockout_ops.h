@@ -19,6 +19,10 @@ QString StockItemName(const QString &code);
 // Key of the item CODE (stock-kept or not); 0 when there is none.
 qint64 StockItemId(const QString &code);
 
+// The columns of the issue list: "编号", "商品代码", "商品名称", "当前库存",
+// "出库数量", "出库时间", "盘点库存".
+QStringList StockIssueCaptions();
+
 // One issue, every field as stored.
 struct StockIssue {
     QString id;

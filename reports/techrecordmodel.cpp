@@ -3,10 +3,7 @@
 #include <QColor>
 
 TechRecordModel::TechRecordModel(QObject *parent)
-    : StatementModel<TechRecord, RowStatement>({QStringLiteral("编号"), QStringLiteral("号码牌"), QStringLiteral("金额"),
-                                  QStringLiteral("时间"), QStringLiteral("是否挂账"), QStringLiteral("技师姓名"),
-                                  QStringLiteral("技师编号"), QStringLiteral("keyid")},
-                                 parent)
+    : StatementModel<TechRecord, RowStatement>(TechRecordCaptions(), parent)
 {
 }
 

@@ -7,6 +7,13 @@ namespace {
 enum RecordColumn { RId, RPlate, RAmount, RTime, RFlag, RName, RJsno, RKeyid };
 }  // namespace
 
+QStringList TechRecordCaptions()
+{
+    return {QStringLiteral("编号"),     QStringLiteral("号码牌"),   QStringLiteral("金额"),
+            QStringLiteral("时间"),     QStringLiteral("是否挂账"), QStringLiteral("技师姓名"),
+            QStringLiteral("技师编号"), QStringLiteral("keyid")};
+}
+
 // The columns of tbl_lib_js the list shows, in the order of RecordColumn.
 std::unique_ptr<RowStatement> TechRecordsQuery(const QString &jsno, const QDateTime &start, const QDateTime &end)
 {

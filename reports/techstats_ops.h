@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "data/money.h"
@@ -22,6 +23,10 @@ struct TechRecord {
     QString jsno;
     QString keyid;     // the visit
 };
+
+// The columns of the record list, in the order of TechRecordModel::Column:
+// "编号", "号码牌", "金额", "时间", "是否挂账", "技师姓名", "技师编号", "keyid".
+QStringList TechRecordCaptions();
 
 // The statement of the record list: records of technician JSNO charged
 // from START to END, by plate; read each row with ReadTechRecord.

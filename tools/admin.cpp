@@ -6,17 +6,20 @@
 //   calderis-admin add-cards DIR FIRST COUNT BALANCE
 //   calderis-admin backup DIR FILE
 //   calderis-admin check DIR
+//   calderis-admin export REPORT DIR [--from DATE --to DATE] [--technician N] [--item CODE] [--payments] FILE
 //   calderis-admin --help | --version
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 
 #include "data/database.h"
 #include "data/dberror.h"
@@ -24,6 +27,8 @@
 #include "data/query.h"
 #include "data/schema.h"
 #include "data/settings.h"
+#include "reports/export_ops.h"
+#include "reports/stockout_ops.h"
 
 namespace {
 
@@ -51,6 +56,11 @@ const char *kUsage =
     "  calderis-admin add-cards DIR FIRST COUNT BALANCE   issue COUNT cards from number FIRST\n"
     "  calderis-admin backup DIR FILE                     online backup of DIR/tepa.dll, marked\n"
     "  calderis-admin check DIR                           integrity and schema check\n"
+    "  calderis-admin export REPORT DIR --from DATE --to DATE [--technician N] [--item CODE] FILE\n"
+    "  calderis-admin export cards DIR [--payments] FILE\n"
+    "                                                     a report's list as a CSV file, as its window exports it:\n"
+    "                                                     history, technician (--technician), consumption,\n"
+    "                                                     stockout (--item), cards; DATE as 2026-12-31\n"
     "  calderis-admin --help | --version\n";
 
 int usage()
@@ -259,25 +269,148 @@ int cmdCheck(const QString &dir)
     return 0;
 }
 
+// The options of export; no other command takes them.
+struct ExportOptions {
+    QCommandLineOption from{QStringLiteral("from"), QStringLiteral("first day of the period"), QStringLiteral("DATE")};
+    QCommandLineOption to{QStringLiteral("to"), QStringLiteral("last day of the period"), QStringLiteral("DATE")};
+    QCommandLineOption technician{QStringLiteral("technician"), QStringLiteral("the technician's number"),
+                                  QStringLiteral("N")};
+    QCommandLineOption item{QStringLiteral("item"), QStringLiteral("the stock-kept item's code"), QStringLiteral("CODE")};
+    QCommandLineOption payments{QStringLiteral("payments"), QStringLiteral("each card with its payments")};
+    QList<QCommandLineOption> all() const { return {from, to, technician, item, payments}; }
+    // Whether ARG is one of the options that take a value.
+    bool takesValue(const QString &arg) const
+    {
+        for (const QCommandLineOption &o : all())
+            if (!o.valueName().isEmpty() && arg == QLatin1String("--") + o.names().first())
+                return true;
+        return false;
+    }
+};
+const ExportOptions &exportOptions()
+{
+    static const ExportOptions o;
+    return o;
+}
+
+// A day of the command line, "2026-12-31".
+std::optional<QDate> dayOf(const QString &text)
+{
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// The request the command line makes; empty with *WHY set when it makes none.
+std::optional<exports::Request> exportRequest(const QStringList &a, const QCommandLineParser &p, QString *why)
+{
+    const ExportOptions &o = exportOptions();
+    const std::optional<exports::Report> report = exports::reportNamed(a.at(1));
+    if (!report) {
+        *why = QStringLiteral("no report named %1; one of %2").arg(a.at(1), exports::reportNames().join(QStringLiteral(", ")));
+        return std::nullopt;
+    }
+    const QString name = a.at(1);
+    auto only = [&](const QCommandLineOption &option, exports::Report of) {
+        if (*report == of || !p.isSet(option))
+            return true;
+        *why = QStringLiteral("export %1 takes no option --%2").arg(name, option.names().first());
+        return false;
+    };
+    if (!only(o.technician, exports::Report::Technician) || !only(o.item, exports::Report::StockOut) ||
+        !only(o.payments, exports::Report::Cards))
+        return std::nullopt;
+    exports::Request r;
+    r.report = *report;
+    if (*report == exports::Report::Cards) {
+        if (p.isSet(o.from) || p.isSet(o.to)) {
+            *why = QStringLiteral("export cards has no period: it lists every card as it stands");
+            return std::nullopt;
+        }
+        r.withPayments = p.isSet(o.payments);
+        return r;
+    }
+    if (!p.isSet(o.from) || !p.isSet(o.to)) {
+        *why = QStringLiteral("export %1 needs --from DATE and --to DATE").arg(name);
+        return std::nullopt;
+    }
+    const std::optional<QDate> from = dayOf(p.value(o.from));
+    const std::optional<QDate> to = dayOf(p.value(o.to));
+    if (!from || !to) {
+        *why = QStringLiteral("--%1 takes a day as 2026-12-31, not \"%2\"")
+                   .arg(from ? QStringLiteral("to") : QStringLiteral("from"), from ? p.value(o.to) : p.value(o.from));
+        return std::nullopt;
+    }
+    if (*from > *to) {
+        *why = QStringLiteral("the period ends (--to %1) before it starts (--from %2)").arg(p.value(o.to), p.value(o.from));
+        return std::nullopt;
+    }
+    r.start = QDateTime(*from, QTime(0, 0, 0));
+    r.end = QDateTime(*to, QTime(23, 59, 59));
+    if (*report == exports::Report::Technician) {
+        r.technician = p.value(o.technician).trimmed();
+        if (r.technician.isEmpty()) {
+            *why = QStringLiteral("export technician needs --technician N");
+            return std::nullopt;
+        }
+    }
+    if (*report == exports::Report::StockOut) {
+        r.item = p.value(o.item).trimmed();
+        if (r.item.isEmpty()) {
+            *why = QStringLiteral("export stockout needs --item CODE");
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
+int cmdExport(const exports::Request &r, const QString &dir, const QString &file)
+{
+    const QString e = openExisting(dir);
+    if (!e.isEmpty())
+        return fail(e);
+    try {
+        if (r.report == exports::Report::StockOut && StockItemName(r.item).isEmpty())
+            return fail(QStringLiteral("no stock-kept item has the code %1").arg(r.item));
+        const exports::Result done = exports::write(r, file);
+        if (done.status != exports::Result::Written)
+            return fail(QStringLiteral("cannot write %1: %2").arg(file, done.error));
+        out() << "exported " << done.rows << " rows to " << file << Qt::endl;
+    } catch (const DbError &x) {
+        return fail(x.text());
+    }
+    return 0;
+}
+
 // The commands with the arguments each takes; run gets the command's name
-// followed by those arguments.
+// followed by those arguments, and the options.
 struct Command {
     QLatin1String name;
     QStringList args;
-    int (*run)(const QStringList &a);
+    int (*run)(const QStringList &a, const QCommandLineParser &p);
+    bool exportOptions = false;  // takes the options of export
 };
 
 const Command *findCommand(const QString &name)
 {
     static const Command commands[] = {
-        {QLatin1String("init"), {QStringLiteral("DIR")}, [](const QStringList &a) { return cmdInit(a.at(1), false); }},
-        {QLatin1String("demo"), {QStringLiteral("DIR")}, [](const QStringList &a) { return cmdInit(a.at(1), true); }},
+        {QLatin1String("init"), {QStringLiteral("DIR")},
+         [](const QStringList &a, const QCommandLineParser &) { return cmdInit(a.at(1), false); }},
+        {QLatin1String("demo"), {QStringLiteral("DIR")},
+         [](const QStringList &a, const QCommandLineParser &) { return cmdInit(a.at(1), true); }},
         {QLatin1String("add-cards"),
          {QStringLiteral("DIR"), QStringLiteral("FIRST"), QStringLiteral("COUNT"), QStringLiteral("BALANCE")},
-         cmdAddCards},
+         [](const QStringList &a, const QCommandLineParser &) { return cmdAddCards(a); }},
         {QLatin1String("backup"), {QStringLiteral("DIR"), QStringLiteral("FILE")},
-         [](const QStringList &a) { return cmdBackup(a.at(1), a.at(2)); }},
-        {QLatin1String("check"), {QStringLiteral("DIR")}, [](const QStringList &a) { return cmdCheck(a.at(1)); }},
+         [](const QStringList &a, const QCommandLineParser &) { return cmdBackup(a.at(1), a.at(2)); }},
+        {QLatin1String("check"), {QStringLiteral("DIR")},
+         [](const QStringList &a, const QCommandLineParser &) { return cmdCheck(a.at(1)); }},
+        {QLatin1String("export"), {QStringLiteral("REPORT"), QStringLiteral("DIR"), QStringLiteral("FILE")},
+         [](const QStringList &a, const QCommandLineParser &p) {
+             QString why;
+             const std::optional<exports::Request> r = exportRequest(a, p, &why);
+             return r ? cmdExport(*r, a.at(2), a.at(3)) : refuse(why);
+         },
+         true},
     };
     for (const Command &c : commands)
         if (c.name == name)
@@ -290,23 +423,31 @@ const Command *findCommand(const QString &name)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // The parser sees the options alone, as none takes a value: an argument
+    // The parser sees the options alone, each with its value: an argument
     // such as "-5" is an amount for the command to refuse in its own words,
     // not an unknown option; after "--" everything is an argument.
     QStringList options{QStringLiteral("calderis-admin")}, a;
     bool optionsEnd = false;
-    for (const QString &arg : app.arguments().mid(1)) {
-        if (!optionsEnd && arg == QLatin1String("--"))
+    const QStringList args = app.arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (!optionsEnd && arg == QLatin1String("--")) {
             optionsEnd = true;
-        else if (!optionsEnd && arg.size() > 1 && arg.startsWith(u'-') && !arg.at(1).isDigit())
+        } else if (!optionsEnd && exportOptions().takesValue(arg)) {
             options << arg;
-        else
+            if (i + 1 < args.size())
+                options << args.at(++i);
+        } else if (!optionsEnd && arg.size() > 1 && arg.startsWith(u'-') && !arg.at(1).isDigit()) {
+            options << arg;
+        } else {
             a << arg;
+        }
     }
     const QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("this text")};
     const QCommandLineOption version{QStringLiteral("version"), QStringLiteral("the program's version")};
     QCommandLineParser p;
     p.addOptions({help, version});
+    p.addOptions(exportOptions().all());
     if (!p.parse(options))
         return refuse(p.errorText());
     if (p.isSet(help)) {
@@ -323,13 +464,17 @@ int main(int argc, char **argv)
     const Command *command = findCommand(cmd);
     if (!command)
         return refuse(QStringLiteral("no command named %1").arg(cmd));
+    if (!command->exportOptions)
+        for (const QCommandLineOption &o : exportOptions().all())
+            if (p.isSet(o))
+                return refuse(QStringLiteral("%1 takes no option --%2").arg(cmd, o.names().first()));
     const QStringList given = a.mid(1);
     if (given.size() < command->args.size())
         return refuse(QStringLiteral("%1 needs %2").arg(cmd, command->args.join(u' ')));
     if (given.size() > command->args.size())
         return refuse(QStringLiteral("%1 takes %2 only, not also: %3")
                           .arg(cmd, command->args.join(u' '), given.mid(command->args.size()).join(u' ')));
-    const int rc = command->run(a);
+    const int rc = command->run(a, p);
     db::close();
     return rc;
 }

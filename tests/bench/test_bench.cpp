@@ -306,6 +306,7 @@ void TestBench::runTimesEveryOperation()
         {QStringLiteral("merge3"), 3},
         {QStringLiteral("plate_change"), 1},
         {QStringLiteral("bill_delete"), 1},
+        {QStringLiteral("export_consumption_month"), monthLines},
     };
     for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
         const bool onDemand = it.key() != QLatin1String("history_today");

@@ -63,6 +63,7 @@ private slots:
     void addCardsFollowsTheConfiguredLength();
     void backupIsMarkedAndOpens();
     void checkFindsProblems();
+    void exportWritesTheListOrSaysWhyNot();
     void badArguments_data();
     void badArguments();
     void commandLine_data();
@@ -198,6 +199,44 @@ void TestAdmin::checkFindsProblems()
     QVERIFY(admin({QStringLiteral("check"), empty.path()}).code != 0);
 }
 
+void TestAdmin::exportWritesTheListOrSaysWhyNot()
+{
+    QTemporaryDir dir, out;
+    QCOMPARE(admin({QStringLiteral("demo"), dir.path()}).code, 0);
+    const QString file = out.filePath(QStringLiteral("cards.csv"));
+    QFile older(file);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("an older export");
+    older.close();
+    Run r = admin({QStringLiteral("export"), QStringLiteral("cards"), dir.path(), file});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("exported 19 rows to %1\n").arg(file));
+    const QByteArray csv = whole(file);
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF\xE8\xB4\xB5\xE5\xAE\xBE\xE5\x8D\xA1\xE5\x8F\xB7,"));  // BOM, 贵宾卡号
+    QCOMPARE(csv.count("\r\n"), 20);
+    QVERIFY(csv.contains(QStringLiteral("\r\n100001,赵敏,13910000000,100.00\r\n").toUtf8()));
+
+    // Each failure says why, exits 1 and leaves no file.
+    const QString none = out.filePath(QStringLiteral("none.csv"));
+    const struct {
+        QStringList args;
+        QString said;
+    } failures[] = {
+        {{"export", "stockout", dir.path(), "--from", "2024-05-01", "--to", "2024-05-31", "--item", "99", none},
+         QStringLiteral("99")},
+        {{"export", "cards", dir.path(), out.filePath(QStringLiteral("no/folder/x.csv"))},
+         QStringLiteral("cannot write")},
+        {{"export", "cards", out.filePath(QStringLiteral("nothing")), none}, QStringLiteral("nothing")},
+    };
+    for (const auto &f : failures) {
+        r = admin(f.args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("calderis-admin: ")) && r.err.contains(f.said), qPrintable(r.err));
+    }
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"cards.csv"});
+}
+
 void TestAdmin::badArguments_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -255,6 +294,38 @@ void TestAdmin::commandLine_data()
                                                  << QStringLiteral("more");
     QTest::newRow("add-cards with an extra argument")
         << QStringList{"add-cards", ".", "100001", "3", "50", "7"} << QStringList{} << 2 << QStringLiteral("7");
+    const QStringList may{"--from", "2024-05-01", "--to", "2024-05-31"};
+    QTest::newRow("export of an unknown report") << QStringList{"export", "sales", ".", "x.csv"} << QStringList{} << 2
+                                                 << QStringLiteral("no report named sales");
+    QTest::newRow("export without a period") << QStringList{"export", "consumption", ".", "x.csv"} << QStringList{}
+                                             << 2 << QStringLiteral("--from DATE and --to DATE");
+    QTest::newRow("export without --to") << QStringList{"export", "history", ".", "--from", "2024-05-01", "x.csv"}
+                                         << QStringList{} << 2 << QStringLiteral("--to DATE");
+    QTest::newRow("export with a day that is not")
+        << QStringList{"export", "history", ".", "--from", "2024-02-30", "--to", "2024-03-01", "x.csv"}
+        << QStringList{} << 2 << QStringLiteral("2024-02-30");
+    QTest::newRow("export with a day in another form")
+        << QStringList{"export", "history", ".", "--from", "2024-05-01", "--to", "31.05.2024", "x.csv"}
+        << QStringList{} << 2 << QStringLiteral("31.05.2024");
+    QTest::newRow("export of a period turned round")
+        << QStringList{"export", "consumption", ".", "--from", "2024-05-31", "--to", "2024-05-01", "x.csv"}
+        << QStringList{} << 2 << QStringLiteral("before it starts");
+    QTest::newRow("export technician without --technician")
+        << QStringList{"export", "technician", "."} + may + QStringList{"x.csv"} << QStringList{} << 2
+        << QStringLiteral("--technician N");
+    QTest::newRow("export stockout without --item") << QStringList{"export", "stockout", "."} + may + QStringList{"x.csv"}
+                                                    << QStringList{} << 2 << QStringLiteral("--item CODE");
+    QTest::newRow("export of cards over a period") << QStringList{"export", "cards", "."} + may + QStringList{"x.csv"}
+                                                   << QStringList{} << 2 << QStringLiteral("no period");
+    QTest::newRow("export with another report's option")
+        << QStringList{"export", "consumption", "."} + may + QStringList{"--item", "3", "x.csv"} << QStringList{} << 2
+        << QStringLiteral("takes no option --item");
+    QTest::newRow("export with --from last") << QStringList{"export", "consumption", ".", "x.csv", "--from"}
+                                             << QStringList{} << 2 << QStringLiteral("from");
+    QTest::newRow("export without FILE") << QStringList{"export", "cards", "."} << QStringList{} << 2
+                                         << QStringLiteral("REPORT DIR FILE");
+    QTest::newRow("init with an option of export") << QStringList{"init", ".", "--to", "2024-05-31"} << QStringList{}
+                                                   << 2 << QStringLiteral("init takes no option --to");
 }
 
 void TestAdmin::commandLine()
