@@ -63,6 +63,8 @@ QVariant storable(const QVariant &v)
 // texts "yyyy-mm-dd hh:mm:ss" and "yyyy-mm-dd".
 QVariant asRead(const QVariant &v)
 {
+    if (v.isNull())
+        return v;
     switch (v.typeId()) {
     case QMetaType::QDateTime:
         return fmt::stamp(v.toDateTime());
@@ -96,8 +98,10 @@ QString literal(const QVariant &v)
     default:
         text = v.toString();
     }
-    if (text.contains(QChar(u'\0')))
-        throw DbError(QStringLiteral("a text with a NUL character cannot be stored"));
+    // PostgreSQL's texts cannot hold a NUL: a text ends at its first one,
+    // as it does in the program's entry fields.
+    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
+        text.truncate(nul);
     text.replace(u'\'', QStringLiteral("''"));
     return u'\'' + text + u'\'';
 }

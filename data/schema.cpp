@@ -61,7 +61,9 @@ QString columnDefinition(const Column &c, dialect::Engine e)
         def = pg ? QStringLiteral("timestamp(0)") : QStringLiteral("TEXT ") + stampCheck(c.name);
         break;
     case Kind::StampNow:
-        def = pg ? QStringLiteral("timestamp(0) DEFAULT localtimestamp(0)")
+        // Cut to the second, as SQLite's strftime does (timestamp(0) alone
+        // would round half a second up, past the desk's own clock).
+        def = pg ? QStringLiteral("timestamp(0) DEFAULT date_trunc('second', localtimestamp)")
                  : QStringLiteral("TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')) ") +
                        stampCheck(c.name);
         break;

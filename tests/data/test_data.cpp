@@ -8,6 +8,7 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/format.h"
 #include "data/filemark.h"
 #include "data/procedures.h"
 #include "data/query.h"
@@ -31,6 +32,7 @@ private slots:
     void strictColumnsRefuseWrongValues_data();
     void strictColumnsRefuseWrongValues();
     void defaultsOfInsert();
+    void defaultTimeIsTheSecondTheVisitOpened();
     void textKeyMatchesIntegerKey();
     void periodFindsLinesWrittenEitherWay();
     void sumOverNoRowsIsNull();
@@ -107,17 +109,20 @@ void TestData::bindsAndReadsRegardlessOfCase()
 void TestData::textsStoreAsTheyAre_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("quote") << "it's";
-    QTest::newRow("two quotes") << "''";
-    QTest::newRow("backslash") << "back\\slash\\";
-    QTest::newRow("question mark") << "a?b";
-    QTest::newRow("placeholder") << ":p1";
-    QTest::newRow("dollar placeholder") << "$1";
-    QTest::newRow("dollar quote") << "$$x$$";
-    QTest::newRow("statement") << "'); drop table tbl_qx; --";
-    QTest::newRow("Chinese") << "可乐 雪碧";
-    QTest::newRow("empty") << "";
-    QTest::newRow("line breaks") << "a\nb\r\nc\t";
+    QTest::addColumn<QString>("storedOnServer");  // when it differs
+    QTest::newRow("quote") << "it's" << QString();
+    QTest::newRow("two quotes") << "''" << QString();
+    QTest::newRow("backslash") << "back\\slash\\" << QString();
+    QTest::newRow("question mark") << "a?b" << QString();
+    QTest::newRow("placeholder") << ":p1" << QString();
+    QTest::newRow("dollar placeholder") << "$1" << QString();
+    QTest::newRow("dollar quote") << "$$x$$" << QString();
+    QTest::newRow("statement") << "'); drop table tbl_qx; --" << QString();
+    QTest::newRow("Chinese") << "可乐 雪碧" << QString();
+    QTest::newRow("empty") << "" << QString();
+    QTest::newRow("line breaks") << "a\nb\r\nc\t" << QString();
+    // The server's texts hold no NUL: the text ends there, as in an entry field.
+    QTest::newRow("NUL") << QStringLiteral("王%1五").arg(QChar(u'\0')) << "王";
 }
 
 // A text goes in and comes back as it was, whatever it holds; the table
@@ -125,9 +130,11 @@ void TestData::textsStoreAsTheyAre_data()
 void TestData::textsStoreAsTheyAre()
 {
     QFETCH(QString, text);
+    QFETCH(QString, storedOnServer);
     TestDb t;
     const qint64 id = openVisit(text, 0, 5);
-    QCOMPARE(TestDb::scalar(QStringLiteral("select cardno from tbl_lib where id=:p1"), {{":p1", id}}).toString(), text);
+    const QString stored = TestDb::onServer() && !storedOnServer.isNull() ? storedOnServer : text;
+    QCOMPARE(TestDb::scalar(QStringLiteral("select cardno from tbl_lib where id=:p1"), {{":p1", id}}).toString(), stored);
     QCOMPARE(TestDb::scalar(QStringLiteral("select id from tbl_lib where cardno=:p1"), {{":p1", text}}).toLongLong(), id);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_qx")), 1);
 }
@@ -254,6 +261,23 @@ void TestData::defaultsOfInsert()
     QCOMPARE(TestDb::scalar(QStringLiteral("select flag from tbl_lib_js")).toInt(), 0);
     QCOMPARE(TestDb::scalar(QStringLiteral("select inikc from tbl_param where ParamNO='3'")).toInt(), 0);
     QCOMPARE(TestDb::scalar(QStringLiteral("select pandiankc from tbl_param where ParamNO='3'")).toInt(), 0);
+}
+
+// A visit opened late in a second is stamped with that second, not the
+// next one: the settled-bill list looks for visits up to the clock's now.
+void TestData::defaultTimeIsTheSecondTheVisitOpened()
+{
+    TestDb t;
+    for (int i = 0; i < 3; ++i) {
+        while (QTime::currentTime().msec() < 700)
+            QTest::qSleep(10);
+        const QString before = fmt::stamp(QDateTime::currentDateTime());
+        const qint64 id = openVisit(QString::number(i), 0, 5);
+        const QString after = fmt::stamp(QDateTime::currentDateTime());
+        const QString libtime =
+            TestDb::scalar(QStringLiteral("select libtime from tbl_lib where id=:p1"), {{":p1", id}}).toString();
+        QVERIFY2(libtime >= before && libtime <= after, qPrintable(before + " " + libtime + " " + after));
+    }
 }
 
 void TestData::textKeyMatchesIntegerKey()
