@@ -145,6 +145,16 @@ QString TestDb::newServerDatabase()
     return name;
 }
 
+QString TestDb::copyServerDatabase(const QString &from)
+{
+    static int n = 0;
+    const QString name = QStringLiteral("calderis_c%1_%2").arg(::getpid()).arg(++n);
+    serverExec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    serverExec(QStringLiteral("create database %1 template %2").arg(name, from));
+    madeDatabases() << name;
+    return name;
+}
+
 QString TestDb::newServerRole(const QString &password)
 {
     static int n = 0;

@@ -60,6 +60,9 @@ public:
     // PostgreSQL: a new, empty database on the test server (dropped when the
     // program ends); returns its name.
     static QString newServerDatabase();
+    // PostgreSQL: a copy of database FROM (no one may be connected to it;
+    // dropped when the program ends); returns its name.
+    static QString copyServerDatabase(const QString &from);
     // PostgreSQL: a new role that logs in with PASSWORD (dropped when the
     // program ends, after its databases); returns its name.
     static QString newServerRole(const QString &password);
