@@ -314,6 +314,20 @@ sqlite3 *handle()
 
 pg_conn *serverHandle() { return g_server; }
 
+QStringList integrityProblems()
+{
+    QStringList problems;
+    if (dialect::onServer())
+        return problems;
+    Query ic(QStringLiteral("PRAGMA integrity_check"));
+    while (ic.next()) {
+        const QString line = ic.value(QStringLiteral("integrity_check")).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    return problems;
+}
+
 QString path() { return g_path; }
 
 }  // namespace db

@@ -47,6 +47,10 @@ QString openFile(const QString &path);
 void connect(const DatabaseSettings &settings, OpenMode mode = OpenMode::Existing);
 // The same for the start-up: empty on success, otherwise the reason.
 QString openServer(const DatabaseSettings &settings);
+// What the engine's own check finds wrong with the open database's storage
+// (SQLite's integrity_check; the server keeps its own and reports nothing
+// here). Empty when all is well. Throws DbError.
+QStringList integrityProblems();
 // The SQLite handle behind the connection, for backups (null on PostgreSQL).
 sqlite3 *handle();
 // The libpq handle behind the connection (null on SQLite).
