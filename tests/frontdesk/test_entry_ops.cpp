@@ -2,7 +2,12 @@
 // database: visits, lines and their copies, the guest count, technician
 // records, stock issues; and the open-visit lookups.
 
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "data/clock.h"
 #include "data/query.h"
@@ -90,6 +95,7 @@ private slots:
     void plateIsStoredAsItsValue();
     void sectionsKeepTheirOwnVisits();
     void guestsOfADayAddUp();
+    void guestCountedAtTheSameMomentByAnotherDesk();
 
     void reportOnOpenVisit();
     void reportOpensVisit();
@@ -470,6 +476,39 @@ void TestEntryOps::reportAmountsAccepted()
     QCOMPARE(ReportService(Section::Men, QStringLiteral("12.%1.8").arg(typed)), EntryResult::Done);
     QCOMPARE(total(QStringLiteral("12"), 0), 5.0 + double(yuan));
     QCOMPARE(TestDb::scalar("select domoney from tbl_lib_js").toDouble(), double(yuan));
+}
+
+// Another desk counts the section's first guest of the day while this desk
+// checks one in: the other desk's row is not yet committed when this desk
+// looks for it. Both guests count, and the check-in does not fail.
+void TestEntryOps::guestCountedAtTheSameMomentByAnotherDesk()
+{
+    std::promise<void> counted;
+    std::thread other([&] {
+        {
+            QSqlDatabase c = m_db->otherDesk(QStringLiteral("other desk"));
+            QSqlQuery q(c);
+            q.exec(QStringLiteral("begin"));
+            q.exec(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,'2024-01-31',0)"));
+            counted.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            q.exec(QStringLiteral("commit"));
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other desk"));
+    });
+    counted.get_future().wait();
+    EntryResult r = EntryResult::BadEntry;
+    try {
+        r = EnterItems(Section::Men, QStringLiteral("12"));
+    } catch (const DbError &e) {
+        other.join();
+        QFAIL(qPrintable(e.text()));
+    }
+    other.join();
+    QCOMPARE(r, EntryResult::Done);
+    QCOMPARE(guests(0), 2);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_mycount")), 1);
 }
 
 void TestEntryOps::failureLeavesNoTrace_data()

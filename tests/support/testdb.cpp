@@ -13,6 +13,7 @@
 
 #include "data/database.h"
 #include "data/dberror.h"
+#include "data/filemark.h"
 #include "data/query.h"
 #include "data/schema.h"
 
@@ -213,6 +214,27 @@ void TestDb::reopen() const
     const QString error = db::openFile(file());
     if (!error.isEmpty())
         throw DbError(error);
+}
+
+QSqlDatabase TestDb::otherDesk(const QString &name) const
+{
+    if (onServer()) {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        c.setHostName(m_settings.Host);
+        c.setPort(m_settings.Port);
+        c.setDatabaseName(m_settings.Name);
+        c.setUserName(m_settings.User);
+        c.setPassword(m_settings.Password);
+        if (!c.open())
+            throw DbError(c.lastError().text());
+        return c;
+    }
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    c.setDatabaseName(filemark::uriFor(file()) + QStringLiteral("&mode=rw"));
+    c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!c.open())
+        throw DbError(c.lastError().text());
+    return c;
 }
 
 QVariant TestDb::scalar(const QString &sql, const QVariantMap &params)

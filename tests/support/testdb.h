@@ -10,6 +10,7 @@
 // asked for PostgreSQL without a server says so and exits with 77, which
 // ctest counts as skipped.
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,6 +52,10 @@ public:
     // Opens this test's database again as the shared connection, as the
     // program's start-up would.
     void reopen() const;
+    // Another desk: a connection of its own named NAME to this test's
+    // database, opened in the calling thread (Qt's connections belong to
+    // the thread that made them). Remove it with QSqlDatabase::removeDatabase.
+    QSqlDatabase otherDesk(const QString &name) const;
     // PostgreSQL: runs SQL on the server's maintenance database as the test
     // server's superuser, outside the shared connection (creating roles and
     // databases of a test). Throws DbError.
