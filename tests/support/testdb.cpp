@@ -38,6 +38,20 @@ QStringList &madeRoles()
 
 void dropMadeDatabases();
 
+// A connection named NAME to the server database S names, open.
+QSqlDatabase serverConnection(const QString &name, const DatabaseSettings &s)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    c.setHostName(s.Host);
+    c.setPort(s.Port);
+    c.setDatabaseName(s.Name);
+    c.setUserName(s.User);
+    c.setPassword(s.Password);
+    if (!c.open())
+        throw DbError(c.lastError().text());
+    return c;
+}
+
 // The test server's maintenance database as its superuser.
 QSqlDatabase adminConnection()
 {
@@ -46,14 +60,9 @@ QSqlDatabase adminConnection()
         throw DbError(QStringLiteral("no PostgreSQL test server"));
     const QString name = QLatin1String(kAdminConnection);
     if (!QSqlDatabase::contains(name)) {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        c.setHostName(s->Host);
-        c.setPort(s->Port);
-        c.setUserName(s->User);
-        c.setPassword(s->Password);
-        c.setDatabaseName(QStringLiteral("postgres"));
-        if (!c.open())
-            throw DbError(c.lastError().text());
+        DatabaseSettings maintenance = *s;
+        maintenance.Name = QStringLiteral("postgres");
+        QSqlDatabase c = serverConnection(name, maintenance);
         QSqlQuery(c).exec(QStringLiteral("set client_min_messages = warning"));
         // While the application object and the driver are still there.
         qAddPostRoutine(dropMadeDatabases);
@@ -218,17 +227,8 @@ void TestDb::reopen() const
 
 QSqlDatabase TestDb::otherDesk(const QString &name) const
 {
-    if (onServer()) {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        c.setHostName(m_settings.Host);
-        c.setPort(m_settings.Port);
-        c.setDatabaseName(m_settings.Name);
-        c.setUserName(m_settings.User);
-        c.setPassword(m_settings.Password);
-        if (!c.open())
-            throw DbError(c.lastError().text());
-        return c;
-    }
+    if (onServer())
+        return serverConnection(name, m_settings);
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     c.setDatabaseName(filemark::uriFor(file()) + QStringLiteral("&mode=rw"));
     c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
