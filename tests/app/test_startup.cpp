@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1030,9 +1031,16 @@ QStringList serverTables(const QString &name)
     return tables;
 }
 
-QStringList serverDatabases()
+// The server's databases but those the test fixtures of this and other
+// test programs make and drop meanwhile, plus NAME if it exists.
+QStringList serverDatabases(const QString &name)
 {
-    return TestDb::serverValues(QStringLiteral("select datname from pg_database order by datname"));
+    static const QRegularExpression fixture(QStringLiteral("^calderis_[tc]\\d+_\\d+$"));
+    QStringList out;
+    for (const QString &db : TestDb::serverValues(QStringLiteral("select datname from pg_database order by datname")))
+        if (db == name || !fixture.match(db).hasMatch())
+            out << db;
+    return out;
 }
 
 }  // namespace
@@ -1099,7 +1107,7 @@ void TestStartup::serverDatabase()
     }
     QTemporaryDir dir;
     writeDatabaseIni(dir.path(), s);
-    const QStringList databases = serverDatabases();
+    const QStringList databases = serverDatabases(s.Name);
     const QStringList tables = databases.contains(s.Name) ? serverTables(s.Name) : QStringList();
 
     LogCapture log;
@@ -1121,7 +1129,7 @@ void TestStartup::serverDatabase()
         QCOMPARE(ans.boxes().at(0).flags, 48);
         QVERIFY(!db::isOpen());
         // Nothing was made on the server: no database, no table.
-        QCOMPARE(serverDatabases(), databases);
+        QCOMPARE(serverDatabases(s.Name), databases);
         if (databases.contains(s.Name))
             QCOMPARE(serverTables(s.Name), tables);
     }
