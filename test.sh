@@ -3,9 +3,19 @@
 # builds the program a second time with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan) and runs every test again there.
 # CALDERIS_NO_SANITIZE=1 skips the second pass.
+#
+# Both passes run the operation tests on SQLite and on a throwaway
+# PostgreSQL server of their own (scripts/pgserver.sh), which is stopped and
+# removed when the script ends, also after a failure.
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$(pwd)
 ./scripts/setup.sh
+pgdir=$(mktemp -d /tmp/calderis-pg.XXXXXX)
+trap '"$root/scripts/pgserver.sh" stop "$pgdir"' EXIT
+"$root/scripts/pgserver.sh" start "$pgdir" > /dev/null
+# CALDERIS_PG_HOST, CALDERIS_PG_PORT, CALDERIS_PG_USER for the tests.
+. "$pgdir/env"
 launcher=()
 if command -v ccache > /dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -10,7 +10,13 @@
 QString prepareAndConnectQuietly(const QString &dir)
 {
     const QDir d(dir);
-    setStation(StationSettings::read(d.filePath(QStringLiteral("tepa.ini"))));
+    const QString ini = d.filePath(QStringLiteral("tepa.ini"));
+    setStation(StationSettings::read(ini));
+    const DatabaseSettings database = DatabaseSettings::read(ini);
+    if (database.isServer())
+        return db::openServer(database);
+    if (!database.isFile())
+        return QStringLiteral("unknown database driver %1 in %2").arg(database.Driver, ini);
     // Older versions worked on a copy named temp.db; one left over by an
     // interrupted start is of no use.
     QFile::remove(d.filePath(QStringLiteral("temp.db")));

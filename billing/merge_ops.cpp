@@ -34,7 +34,7 @@ bool mergeOne(Section a, Section s, const QString &p, const QString &entry)
     Query onward(QStringLiteral("Update tbl_detail_hz set hztail=:p1 where hztail=:p2"));
     onward.bind(QStringLiteral(":p1"), absorbingId).bind(QStringLiteral(":p2"), sourceId).exec();
 
-    Query lines(QStringLiteral("Select * from tbl_detail where keyid=:p1 "));
+    Query lines(QStringLiteral("Select * from tbl_detail where keyid=:p1 order by ID"));
     lines.bind(QStringLiteral(":p1"), sourceId);
     while (lines.next()) {
         Query copy(QStringLiteral("insert into tbl_detail_hz(keyid,cardno,jsno,dotail,domoney,dotime,flag,hztail)"

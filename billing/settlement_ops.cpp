@@ -33,7 +33,7 @@ QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
 {
     QList<VisitLine> lines;
     Query own(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail a left join tbl_js b on a.jsno=b.jsno "
-                             "where a.cardno=:p1 and a.keyid=:p2 and a.flag=0"));
+                             "where a.cardno=:p1 and a.keyid=:p2 and a.flag=0 order by a.ID"));
     own.bind(QStringLiteral(":p1"), plateValue(plate)).bind(QStringLiteral(":p2"), visitId);
     while (own.next()) {
         lines.append({own.integer(QStringLiteral("ID")), own.text(QStringLiteral("cardno")),
@@ -43,7 +43,7 @@ QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
     if (visitId == 0)
         return lines;
     Query merged(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail_hz a left join tbl_js b on a.jsno=b.jsno "
-                                "where a.hztail=:p1"));
+                                "where a.hztail=:p1 order by a.ID"));
     merged.bind(QStringLiteral(":p1"), visitId);
     while (merged.next()) {
         lines.append({merged.integer(QStringLiteral("ID")), merged.text(QStringLiteral("cardno")),

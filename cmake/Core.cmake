@@ -17,7 +17,7 @@ foreach(helper ${calderis_core_helpers})
 endforeach()
 
 add_library(calderis_core STATIC ${calderis_core_sources})
-target_link_libraries(calderis_core PUBLIC calderis_common Qt6::Core Qt6::Sql SQLite::SQLite3)
+target_link_libraries(calderis_core PUBLIC calderis_common Qt6::Core Qt6::Sql SQLite::SQLite3 PostgreSQL::PostgreSQL)
 
 # The window libraries take every file of their folder except the core's.
 set(CALDERIS_CORE_EXCLUDE "(_ops\\.(cpp|h)|/trimmed\\.h|/statementmodel\\.h)$")

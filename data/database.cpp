@@ -5,17 +5,23 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <QTimeZone>
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include "data/dberror.h"
+#include "data/dialect.h"
 #include "data/filemark.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/settings.h"
 
 namespace {
 QString g_path;
 sqlite3 *g_handle = nullptr;
+pg_conn *g_server = nullptr;
 // sqlite3_total_changes64() at the last checkpoint.
 sqlite3_int64 g_checkpointedChanges = 0;
 }
@@ -70,6 +76,8 @@ void closeConnection(bool checkpoint)
     QSqlDatabase::removeDatabase(name);
     g_path.clear();
     g_handle = nullptr;
+    g_server = nullptr;
+    dialect::setEngine(dialect::Engine::SQLite);
 }
 
 // A -wal beside the file is read together with the file on a connection of
@@ -110,6 +118,7 @@ void open(const QString &path, OpenMode mode)
     filemark::registerVfs();
     close();
     const QString abs = QFileInfo(path).absoluteFilePath();
+    dialect::setEngine(dialect::Engine::SQLite);
     const QString error = openConnection(abs, mode);
     if (!error.isEmpty()) {
         close();
@@ -147,6 +156,81 @@ void open(const QString &path, OpenMode mode)
 }
 
 void close() { closeConnection(true); }
+
+namespace {
+// TEXT without the password, should a driver ever repeat it.
+QString withoutPassword(QString text, const QString &password)
+{
+    if (!password.isEmpty())
+        text.replace(password, QStringLiteral("********"));
+    return text;
+}
+}  // namespace
+
+void connect(const DatabaseSettings &settings, OpenMode mode)
+{
+    close();
+    const QString name = QLatin1String(kConnection);
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        c.setHostName(settings.Host);
+        c.setPort(settings.Port);
+        c.setDatabaseName(settings.Name);
+        c.setUserName(settings.User);
+        c.setPassword(settings.Password);
+        // A server that does not answer ends the start within seconds.
+        c.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=calderis"));
+        if (!c.open()) {
+            const QSqlError e = c.lastError();
+            const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+            close();
+            throw DbError(withoutPassword(QStringLiteral("%1 on %2: %3")
+                                              .arg(settings.Name, settings.Host, text.trimmed()),
+                                          settings.Password));
+        }
+    }
+    dialect::setEngine(dialect::Engine::PostgreSQL);
+    {
+        const QVariant v = connection().driver()->handle();
+        if (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0)
+            g_server = *static_cast<pg_conn *const *>(v.data());
+    }
+    try {
+        // The session speaks the program's language: quotes doubled are the
+        // only escape in a literal, default times are the desk's local
+        // time, and the server's notices stay out of the log.
+        execSql(QStringLiteral("set standard_conforming_strings = on"));
+        execSql(QStringLiteral("set client_min_messages = warning"));
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        if (!zone.isEmpty()) {
+            try {
+                Query tz(QStringLiteral("select set_config('TimeZone', :p1, false)"));
+                tz.bind(QStringLiteral(":p1"), QString::fromUtf8(zone)).exec();
+            } catch (const DbError &) {
+                // A zone the server does not know keeps the server's own.
+            }
+        }
+        if (mode == OpenMode::Existing) {
+            const QStringList missing = schema::tableProblems();
+            if (!missing.isEmpty())
+                throw DbError(QStringLiteral("%1 on %2 is not a Calderis database:\n%3")
+                                  .arg(settings.Name, settings.Host, missing.join(u'\n')));
+        }
+    } catch (const DbError &e) {
+        close();
+        throw DbError(withoutPassword(e.text(), settings.Password), e.code(), e.state());
+    }
+}
+
+QString openServer(const DatabaseSettings &settings)
+{
+    try {
+        connect(settings);
+    } catch (const DbError &e) {
+        return e.text();
+    }
+    return QString();
+}
 
 namespace {
 // What openFile does, without the tidying after a failure.
@@ -226,6 +310,22 @@ sqlite3 *handle()
     if (qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(v.data());
+}
+
+pg_conn *serverHandle() { return g_server; }
+
+QStringList integrityProblems()
+{
+    QStringList problems;
+    if (dialect::onServer())
+        return problems;
+    Query ic(QStringLiteral("PRAGMA integrity_check"));
+    while (ic.next()) {
+        const QString line = ic.value(QStringLiteral("integrity_check")).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    return problems;
 }
 
 QString path() { return g_path; }

@@ -6,6 +6,8 @@
 #include <QString>
 
 struct sqlite3;
+struct pg_conn;
+struct DatabaseSettings;
 
 namespace db {
 inline constexpr const char *kConnection = "ADOCon";
@@ -37,9 +39,23 @@ bool checkpointIfWritten();
 // empty text on success, otherwise the reason; a file that fails is left
 // byte-for-byte as it was, its -wal too.
 QString openFile(const QString &path);
-// The SQLite handle behind the connection, for backups.
+// Connects the shared connection to the PostgreSQL database that SETTINGS
+// name (Driver QPSQL). An Existing database must hold the program's tables;
+// one that does not is refused and nothing is written to it. The program
+// never creates anything on the server except through schema::create.
+// Throws DbError; its text never holds the password.
+void connect(const DatabaseSettings &settings, OpenMode mode = OpenMode::Existing);
+// The same for the start-up: empty on success, otherwise the reason.
+QString openServer(const DatabaseSettings &settings);
+// What the engine's own check finds wrong with the open database's storage
+// (SQLite's integrity_check; the server keeps its own and reports nothing
+// here). Empty when all is well. Throws DbError.
+QStringList integrityProblems();
+// The SQLite handle behind the connection, for backups (null on PostgreSQL).
 sqlite3 *handle();
-// The file the connection works on.
+// The libpq handle behind the connection (null on SQLite).
+pg_conn *serverHandle();
+// The file the connection works on (empty on PostgreSQL).
 QString path();
 }  // namespace db
 

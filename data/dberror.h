@@ -3,20 +3,27 @@
 #include <stdexcept>
 
 // A statement the database refused. what() carries the database's own text
-// (UTF-8), which the general error handler shows to the cashier; code() the
-// engine's result code (0 when the refusal did not come from the engine).
+// (UTF-8), which the general error handler shows to the cashier; code()
+// SQLite's result code (0 when the refusal did not come from SQLite), state()
+// PostgreSQL's SQLSTATE ("23505"; empty when it did not come from there).
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &text, int code = 0)
-        : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
+    explicit DbError(const QString &text, int code = 0, const QString &state = QString())
+        : std::runtime_error(text.toStdString()), m_text(text), m_code(code), m_state(state) {}
     const QString &text() const { return m_text; }
     int code() const { return m_code; }
+    const QString &state() const { return m_state; }
 
     // The file could not be written or read: the disk is full, the device
     // failed, the file is read-only or cannot be opened. Nothing of the
     // refused work was stored; typing it again changes nothing.
     bool isStorageFailure() const
     {
+        // PostgreSQL: insufficient resources (a full disk, out of memory),
+        // the server's own I/O errors, a read-only transaction.
+        if (!m_state.isEmpty())
+            return m_state.startsWith(QLatin1String("53")) || m_state.startsWith(QLatin1String("58")) ||
+                   m_state == QLatin1String("25006");
         // SQLite's primary codes (the low byte of an extended code).
         enum { Perm = 3, ReadOnly = 8, IoErr = 10, Full = 13, CantOpen = 14 };
         switch (m_code & 0xff) {
@@ -34,4 +41,5 @@ public:
 private:
     QString m_text;
     int m_code = 0;
+    QString m_state;
 };

@@ -6,6 +6,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/dberror.h"
+#include "data/dialect.h"
 #include "data/filemark.h"
 #include "data/query.h"
 
@@ -23,6 +24,11 @@ QVariant param(const QVariantMap &params, const char *name)
 
 void setLibIni()
 {
+    // Nothing is emptied without a backup first; a server database has no
+    // file to copy here.
+    if (!db::handle())
+        throw DbError(QStringLiteral("the system initialisation of a server database needs a backup, "
+                                     "which only the server's own tools can make; nothing was emptied"));
     const QFileInfo file(db::path());
     QString dest = file.absoluteDir().filePath(
         QStringLiteral("tepa-%1.bak").arg(Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
@@ -66,13 +72,17 @@ void deleteLibJs(const QVariantMap &params)
     // The service line the same report wrote: same visit, technician and
     // amount; of several, the one charged closest to the record's time.
     Query line(QStringLiteral("select * from tbl_detail where keyid=:p1 and jsno=:p2 and abs(domoney-:p3)<0.005 "
-                              "order by abs(julianday(dotime)-julianday(:p4)), ID limit 1"));
+                              "order by ") +
+               dialect::distanceInTime(QStringLiteral("dotime"), QStringLiteral(":p4")) +
+               QStringLiteral(", ID limit 1"));
     line.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno)
         .bind(QStringLiteral(":p3"), amount).bind(QStringLiteral(":p4"), when);
     if (line.first()) {
         Query copy(QStringLiteral("delete from tbl_detail_back where ID = (select ID from tbl_detail_back "
                                   "where keyid=:p1 and jsno=:p2 and abs(domoney-:p3)<0.005 and dotail=:p4 "
-                                  "order by abs(julianday(dotime)-julianday(:p5)), ID limit 1)"));
+                                  "order by ") +
+                   dialect::distanceInTime(QStringLiteral("dotime"), QStringLiteral(":p5")) +
+                   QStringLiteral(", ID limit 1)"));
         copy.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno)
             .bind(QStringLiteral(":p3"), amount).bind(QStringLiteral(":p4"), line.text(QStringLiteral("dotail")))
             .bind(QStringLiteral(":p5"), line.text(QStringLiteral("dotime")))

@@ -5,9 +5,11 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include "data/database.h"
+#include "data/dialect.h"
 #include "data/format.h"
 
 namespace {
@@ -20,9 +22,22 @@ QString errorText(const QSqlError &e)
 
 DbError dbError(const QSqlError &e)
 {
+    // PostgreSQL names its failures by SQLSTATE ("23505", "25P02"),
+    // SQLite by a number.
+    if (dialect::onServer())
+        return DbError(errorText(e), 0, e.nativeErrorCode());
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
     return DbError(errorText(e), ok ? code : 0);
+}
+
+// Money as SQLite's REAL columns take it (the double nearest to its yuan),
+// or as PostgreSQL's numeric(12,2) takes it: the exact decimal text.
+QVariant storedMoney(Money m)
+{
+    if (dialect::onServer())
+        return m.toString();
+    return m.toStored();
 }
 
 QVariant storable(const QVariant &v)
@@ -36,11 +51,59 @@ QVariant storable(const QVariant &v)
         return v.toBool() ? 1 : 0;
     default:
         if (v.metaType() == QMetaType::fromType<Money>())
-            return v.value<Money>().toStored();
+            return storedMoney(v.value<Money>());
         if (v.metaType() == QMetaType::fromType<Section>())
             return sexCode(v.value<Section>());
         return v;
     }
+}
+
+// A value as read, in the form SQLite gives it: PostgreSQL's timestamp and
+// date columns arrive as QDateTime and QDate and are read as the stored
+// texts "yyyy-mm-dd hh:mm:ss" and "yyyy-mm-dd".
+QVariant asRead(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return fmt::stamp(v.toDateTime());
+    case QMetaType::QDate:
+        return fmt::day(v.toDate());
+    default:
+        return v;
+    }
+}
+
+// A bound value written into a PostgreSQL statement: NULL, or a quoted
+// literal whose type the server infers from where it stands, as it would
+// for a parameter ('12' compares with a text column and with an integer
+// one). The connection runs with standard_conforming_strings on, so a quote
+// doubled is the only escape.
+QString literal(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    QString text;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        text = QString::number(v.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QString:
+        text = v.toString();
+        if (text.isNull())
+            return QStringLiteral("NULL");
+        break;
+    default:
+        text = v.toString();
+    }
+    // PostgreSQL's texts cannot hold a NUL: a text ends at its first one,
+    // as it does in the program's entry fields.
+    if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
+        text.truncate(nul);
+    text.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + text + u'\'';
 }
 
 int g_depth = 0;
@@ -51,13 +114,32 @@ bool g_began = false;
 // The failure after which the engine ended the transaction by itself.
 QString g_lostText;
 int g_lostCode = 0;
+QString g_lostState;
 
 // Whether the engine still holds a transaction (true when there is no
 // connection to ask).
 bool engineInTransaction()
 {
+    if (dialect::onServer()) {
+        PGconn *c = db::serverHandle();
+        if (!c)
+            return true;
+        const PGTransactionStatusType t = PQtransactionStatus(c);
+        return t == PQTRANS_ACTIVE || t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
+    }
     sqlite3 *h = db::handle();
     return !h || sqlite3_get_autocommit(h) == 0;
+}
+
+// PostgreSQL ends no transaction by itself when a statement fails; it
+// refuses every later statement until a ROLLBACK or a ROLLBACK TO. The
+// statement that failed is what the refusals report.
+bool engineRefusesUntilRollback()
+{
+    if (!dialect::onServer())
+        return false;
+    PGconn *c = db::serverHandle();
+    return c && PQtransactionStatus(c) == PQTRANS_INERROR;
 }
 
 // A statement of an operation whose transaction the engine has rolled back
@@ -65,26 +147,28 @@ bool engineInTransaction()
 // that ended the transaction.
 void refuseWhenLost()
 {
-    if (Transaction::lost())
+    if (Transaction::lost() || (g_depth > 0 && engineRefusesUntilRollback()))
         throw DbError(g_lostText.isEmpty() ? QStringLiteral("the transaction was rolled back by the database")
                                            : g_lostText,
-                      g_lostCode);
+                      g_lostCode, g_lostState);
 }
 
-// A failed statement; remembers it when it ended the transaction.
+// A failed statement; remembers it when it ended the transaction, or (on
+// PostgreSQL) when the transaction refuses everything after it.
 DbError failed(const QSqlError &e)
 {
     DbError error = dbError(e);
-    if (Transaction::lost()) {
+    if (Transaction::lost() || engineRefusesUntilRollback()) {
         g_lostText = error.text();
         g_lostCode = error.code();
+        g_lostState = error.state();
     }
     return error;
 }
 
 }  // namespace
 
-QString Query::positional(const QString &sql, QStringList *names)
+QString Query::positional(const QString &sql, QStringList *names, QList<qsizetype> *offsets)
 {
     QString out;
     out.reserve(sql.size());
@@ -102,6 +186,12 @@ QString Query::positional(const QString &sql, QStringList *names)
             out += c;
             continue;
         }
+        // PostgreSQL's cast "x::date" is no placeholder.
+        if (c == u':' && i + 1 < sql.size() && sql.at(i + 1) == u':') {
+            out += QStringLiteral("::");
+            ++i;
+            continue;
+        }
         const bool identStart = i + 1 < sql.size() &&
                                 (sql.at(i + 1).isLetterOrNumber() || sql.at(i + 1) == u'_');
         const bool afterIdent = i > 0 && (sql.at(i - 1).isLetterOrNumber() || sql.at(i - 1) == u'_');
@@ -110,6 +200,8 @@ QString Query::positional(const QString &sql, QStringList *names)
             while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
                 ++j;
             names->append(sql.mid(i + 1, j - i - 1).toLower());
+            if (offsets)
+                offsets->append(out.size());
             out += u'?';
             i = j - 1;
             continue;
@@ -122,6 +214,14 @@ QString Query::positional(const QString &sql, QStringList *names)
 Query::Query(const QString &sql)
     : m_q(db::connection()), m_sql(sql)
 {
+    if (dialect::onServer()) {
+        // PostgreSQL gets the statement with its values written in (one
+        // round trip; PREPARE would take three and cannot take DDL). A
+        // forward-only query there streams its rows and is cut off by the
+        // next statement on the connection, so the rows are read whole.
+        m_text = positional(sql, &m_names, &m_offsets);
+        return;
+    }
     m_q.setForwardOnly(true);
     const QString text = positional(sql, &m_names);
     if (!m_q.prepare(text))
@@ -139,21 +239,37 @@ Query &Query::bind(const QString &name, const QVariant &value)
     return *this;
 }
 
-Query &Query::bind(const QString &name, Money value) { return bind(name, QVariant(value.toStored())); }
+Query &Query::bind(const QString &name, Money value) { return bind(name, storedMoney(value)); }
 Query &Query::bind(const QString &name, Section value) { return bind(name, QVariant(sexCode(value))); }
 
 Query &Query::exec()
 {
+    QString text;
+    if (dialect::onServer())
+        text.reserve(m_text.size() + 16 * m_names.size());
+    qsizetype from = 0;
     for (int i = 0; i < m_names.size(); ++i) {
         const auto it = m_values.constFind(m_names.at(i));
         if (it == m_values.constEnd())
             throw DbError(QStringLiteral("parameter :%1 has no value in: %2").arg(m_names.at(i), m_sql));
-        m_q.bindValue(i, *it);
+        if (dialect::onServer()) {
+            text += QStringView(m_text).mid(from, m_offsets.at(i) - from);
+            text += literal(*it);
+            from = m_offsets.at(i) + 1;
+        } else {
+            m_q.bindValue(i, *it);
+        }
     }
     m_columns.clear();
-    refuseWhenLost();
-    if (!m_q.exec())
+    if (!m_control)
+        refuseWhenLost();
+    if (dialect::onServer()) {
+        text += QStringView(m_text).mid(from);
+        if (!m_q.exec(text))
+            throw failed(m_q.lastError());
+    } else if (!m_q.exec()) {
         throw failed(m_q.lastError());
+    }
     m_execd = true;
     return *this;
 }
@@ -188,8 +304,8 @@ int Query::column(const QString &field) const
     return *it;
 }
 
-QVariant Query::value(const QString &field) const { return m_q.value(column(field)); }
-QVariant Query::at(int column) const { return m_q.value(column); }
+QVariant Query::value(const QString &field) const { return asRead(m_q.value(column(field))); }
+QVariant Query::at(int column) const { return asRead(m_q.value(column)); }
 QString Query::text(const QString &field) const { return value(field).toString(); }
 double Query::number(const QString &field) const { return value(field).toDouble(); }
 Money Query::money(const QString &field) const { return Money::fromStored(value(field).toDouble()); }
@@ -200,13 +316,21 @@ qint64 Query::lastInsertId() const { return m_q.lastInsertId().toLongLong(); }
 
 void execSql(const QString &sql) { Query(sql).exec(); }
 
+void Query::control(const QString &sql)
+{
+    Query q(sql);
+    q.m_control = true;
+    q.exec();
+}
+
 Transaction::Transaction()
 {
     if (g_depth == 0) {
-        execSql(QStringLiteral("BEGIN IMMEDIATE"));
+        Query::control(dialect::begin());
         g_began = engineInTransaction();
         g_lostText.clear();
         g_lostCode = 0;
+        g_lostState.clear();
     } else {
         m_savepoint = QStringLiteral("sp%1").arg(++g_savepoints);
         execSql(QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -224,10 +348,10 @@ Transaction::~Transaction()
         return;  // the engine has rolled back already; nothing is left to undo
     try {
         if (m_savepoint.isEmpty()) {
-            execSql(QStringLiteral("ROLLBACK"));
+            Query::control(QStringLiteral("ROLLBACK"));
         } else {
-            execSql(QStringLiteral("ROLLBACK TO ") + m_savepoint);
-            execSql(QStringLiteral("RELEASE ") + m_savepoint);
+            Query::control(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            Query::control(QStringLiteral("RELEASE ") + m_savepoint);
         }
     } catch (const DbError &) {
         // A rollback that fails leaves nothing more to do here.

@@ -23,7 +23,10 @@ public:
     Query &operator=(const Query &) = delete;
 
     // Date-times bind as "yyyy-mm-dd hh:mm:ss", dates as "yyyy-mm-dd",
-    // Money as the double nearest to its yuan, a Section as 0 or 1.
+    // Money as the double nearest to its yuan (SQLite's REAL columns) or
+    // its exact decimal text (PostgreSQL's numeric), a Section as 0 or 1.
+    // Values read back the same on either engine: date-times and dates as
+    // those texts, amounts through money() to the fen.
     Query &bind(const QString &name, const QVariant &value);
     Query &bind(const QString &name, Money value);
     Query &bind(const QString &name, Section value);
@@ -43,15 +46,23 @@ public:
     int rowsAffected() const;
     qint64 lastInsertId() const;
 
-    // The statement as sent to the driver and its parameter names in order;
-    // exposed for tests of the placeholder parsing.
-    static QString positional(const QString &sql, QStringList *names);
+    // The statement with each placeholder as "?", its parameter names in
+    // order and, when OFFSETS is given, where each "?" stands; exposed for
+    // tests of the placeholder parsing.
+    static QString positional(const QString &sql, QStringList *names, QList<qsizetype> *offsets = nullptr);
 
 private:
+    friend class Transaction;
+    // Transaction's BEGIN, ROLLBACK and ROLLBACK TO: they run also while the
+    // engine refuses the operation's other statements.
+    static void control(const QString &sql);
     int column(const QString &field) const;
 
     QSqlQuery m_q;
     QString m_sql;
+    QString m_text;              // PostgreSQL: the statement with "?" placeholders
+    QList<qsizetype> m_offsets;  // PostgreSQL: where each "?" stands in m_text
+    bool m_control = false;
     QStringList m_names;  // lower-case, in order of appearance
     QHash<QString, QVariant> m_values;
     mutable QHash<QString, int> m_columns;  // lower-case field name -> index, made once per result

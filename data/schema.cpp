@@ -1,14 +1,39 @@
 #include "data/schema.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
+#include "data/dialect.h"
 #include "data/query.h"
 
 namespace {
 
-// Date-time columns hold "yyyy-mm-dd hh:mm:ss" only, so that `between` on
-// text bounds orders them correctly; anything else fails the statement.
+// What a column holds; each engine has its own words for it.
+enum class Kind {
+    Key,       // the row's own key
+    Ref,       // the key of another row
+    Integer,
+    Text,
+    Money,     // an amount in yuan with two decimals
+    Stamp,     // a date and time to the second
+    StampNow,  // the same, the moment of the insert unless given
+    Day,       // a date
+};
+
+struct Column {
+    const char *name;
+    Kind kind;
+    const char *defaultValue = nullptr;  // a number
+};
+
+struct Table {
+    const char *name;
+    QList<Column> columns;
+    const char *constraint = nullptr;  // a table constraint after the columns
+};
+
+// SQLite: date-time columns hold "yyyy-mm-dd hh:mm:ss" only, so that
+// `between` on text bounds orders them correctly; anything else fails the
+// statement.
 QString stampCheck(const char *col)
 {
     return QStringLiteral("CHECK (%1 IS NULL OR %1 GLOB "
@@ -16,58 +41,97 @@ QString stampCheck(const char *col)
         .arg(QLatin1String(col));
 }
 
-struct Table {
-    const char *name;
-    QString body;
-};
-
-QList<Table> tables()
+// One column's definition in the engine's words. SQLite keeps the REAL
+// and TEXT columns of tepa.dll as they always were; PostgreSQL has exact
+// money, real time stamps and identity keys.
+QString columnDefinition(const Column &c, dialect::Engine e)
 {
-    const QString now = QStringLiteral("DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime'))");
-    return {
-        {"tbl_lib", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, cardno TEXT, sex INTEGER, "
-                                   "libflag INTEGER, libmoney REAL, libtime TEXT %1 %2, gotime TEXT %3, jsno TEXT")
-                        .arg(now, stampCheck("libtime"), stampCheck("gotime"))},
-        {"tbl_detail", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, keyid INTEGER, cardno TEXT, jsno TEXT, "
-                                      "dotail TEXT, domoney REAL, dotime TEXT %1, flag INTEGER DEFAULT 0")
-                           .arg(stampCheck("dotime"))},
-        {"tbl_detail_back", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, jsno TEXT, cardno TEXT, dotail TEXT, "
-                                           "domoney REAL, dotime TEXT %1, keyid INTEGER")
-                                .arg(stampCheck("dotime"))},
-        {"tbl_detail_hz", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, keyid INTEGER, cardno TEXT, jsno TEXT, "
-                                         "dotail TEXT, domoney REAL, dotime TEXT %1, flag INTEGER, hztail INTEGER")
-                              .arg(stampCheck("dotime"))},
-        {"tbl_lib_js", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, KEYID INTEGER, cardno TEXT, jsno TEXT, "
-                                      "domoney REAL, dotime TEXT %1, flagdata TEXT, flag INTEGER DEFAULT 0")
-                           .arg(stampCheck("dotime"))},
-        {"tbl_js", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, jsno TEXT, jsname TEXT, remark TEXT")},
-        {"tbl_param", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, ParamNO TEXT, ParamName TEXT, "
-                                     "ParamPrice REAL, Remark TEXT, Ifkc INTEGER, inikc INTEGER DEFAULT 0, "
-                                     "pandiankc INTEGER DEFAULT 0")},
-        {"tbl_service", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, servicename TEXT, serviceprice REAL, "
-                                       "remark TEXT")},
-        {"tbl_input", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, ParamID INTEGER, Inputs INTEGER, "
-                                     "InputsTime TEXT %1, remark TEXT")
-                          .arg(stampCheck("InputsTime"))},
-        {"tbl_output", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, ParamID INTEGER, Outputs INTEGER, "
-                                      "OutputsTime TEXT %1")
-                           .arg(stampCheck("OutputsTime"))},
-        {"tbl_card", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, cardno TEXT, cardmoney REAL, "
-                                    "cardstate INTEGER DEFAULT 0, havename TEXT, havemobile TEXT")},
-        {"tbl_cardlib", QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT, cardno TEXT, card TEXT, dotail TEXT, "
-                                       "domoney REAL, dotime TEXT %1, jsno TEXT, flag INTEGER")
-                            .arg(stampCheck("dotime"))},
+    const QString name = QLatin1String(c.name);
+    const bool pg = e == dialect::Engine::PostgreSQL;
+    QString def;
+    switch (c.kind) {
+    case Kind::Key:
+        return name + (pg ? QStringLiteral(" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                          : QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+    case Kind::Ref: def = pg ? QStringLiteral("bigint") : QStringLiteral("INTEGER"); break;
+    case Kind::Integer: def = pg ? QStringLiteral("integer") : QStringLiteral("INTEGER"); break;
+    case Kind::Text: def = pg ? QStringLiteral("text") : QStringLiteral("TEXT"); break;
+    case Kind::Money: def = pg ? QStringLiteral("numeric(12,2)") : QStringLiteral("REAL"); break;
+    case Kind::Stamp:
+        def = pg ? QStringLiteral("timestamp(0)") : QStringLiteral("TEXT ") + stampCheck(c.name);
+        break;
+    case Kind::StampNow:
+        // Cut to the second, as SQLite's strftime does (timestamp(0) alone
+        // would round half a second up, past the desk's own clock).
+        def = pg ? QStringLiteral("timestamp(0) DEFAULT date_trunc('second', localtimestamp)")
+                 : QStringLiteral("TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')) ") +
+                       stampCheck(c.name);
+        break;
+    case Kind::Day:
+        def = pg ? QStringLiteral("date")
+                 : QStringLiteral("TEXT CHECK (%1 GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')").arg(name);
+        break;
+    }
+    if (c.defaultValue)
+        def += QStringLiteral(" DEFAULT ") + QLatin1String(c.defaultValue);
+    return name + u' ' + def;
+}
+
+QString createTable(const Table &t, dialect::Engine e)
+{
+    QStringList parts;
+    for (const Column &c : t.columns)
+        parts << columnDefinition(c, e);
+    if (t.constraint)
+        parts << QLatin1String(t.constraint);
+    return QStringLiteral("CREATE TABLE %1 (%2)%3")
+        .arg(QLatin1String(t.name), parts.join(QStringLiteral(", ")),
+             e == dialect::Engine::SQLite ? QStringLiteral(" STRICT") : QString());
+}
+
+const QList<Table> &tables()
+{
+    using K = Kind;
+    static const QList<Table> list = {
+        {"tbl_lib", {{"ID", K::Key}, {"cardno", K::Text}, {"sex", K::Integer}, {"libflag", K::Integer},
+                     {"libmoney", K::Money}, {"libtime", K::StampNow}, {"gotime", K::Stamp}, {"jsno", K::Text}}},
+        {"tbl_detail", {{"ID", K::Key}, {"keyid", K::Ref}, {"cardno", K::Text}, {"jsno", K::Text},
+                        {"dotail", K::Text}, {"domoney", K::Money}, {"dotime", K::Stamp},
+                        {"flag", K::Integer, "0"}}},
+        {"tbl_detail_back", {{"ID", K::Key}, {"jsno", K::Text}, {"cardno", K::Text}, {"dotail", K::Text},
+                             {"domoney", K::Money}, {"dotime", K::Stamp}, {"keyid", K::Ref}}},
+        {"tbl_detail_hz", {{"ID", K::Key}, {"keyid", K::Ref}, {"cardno", K::Text}, {"jsno", K::Text},
+                           {"dotail", K::Text}, {"domoney", K::Money}, {"dotime", K::Stamp},
+                           {"flag", K::Integer}, {"hztail", K::Ref}}},
+        {"tbl_lib_js", {{"ID", K::Key}, {"KEYID", K::Ref}, {"cardno", K::Text}, {"jsno", K::Text},
+                        {"domoney", K::Money}, {"dotime", K::Stamp}, {"flagdata", K::Text},
+                        {"flag", K::Integer, "0"}}},
+        {"tbl_js", {{"ID", K::Key}, {"jsno", K::Text}, {"jsname", K::Text}, {"remark", K::Text}}},
+        {"tbl_param", {{"ID", K::Key}, {"ParamNO", K::Text}, {"ParamName", K::Text}, {"ParamPrice", K::Money},
+                       {"Remark", K::Text}, {"Ifkc", K::Integer}, {"inikc", K::Integer, "0"},
+                       {"pandiankc", K::Integer, "0"}}},
+        {"tbl_service", {{"ID", K::Key}, {"servicename", K::Text}, {"serviceprice", K::Money}, {"remark", K::Text}}},
+        {"tbl_input", {{"ID", K::Key}, {"ParamID", K::Ref}, {"Inputs", K::Integer}, {"InputsTime", K::Stamp},
+                       {"remark", K::Text}}},
+        {"tbl_output", {{"ID", K::Key}, {"ParamID", K::Ref}, {"Outputs", K::Integer}, {"OutputsTime", K::Stamp}}},
+        {"tbl_card", {{"ID", K::Key}, {"cardno", K::Text}, {"cardmoney", K::Money},
+                      {"cardstate", K::Integer, "0"}, {"havename", K::Text}, {"havemobile", K::Text}}},
+        {"tbl_cardlib", {{"ID", K::Key}, {"cardno", K::Text}, {"card", K::Text}, {"dotail", K::Text},
+                         {"domoney", K::Money}, {"dotime", K::Stamp}, {"jsno", K::Text}, {"flag", K::Integer}}},
         // One row per day and section at most.
-        {"tbl_mycount", QStringLiteral("mydate TEXT CHECK (mydate GLOB "
-                                       "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'), "
-                                       "sex INTEGER, mycount INTEGER, UNIQUE (sex, mydate)")},
-        {"tbl_qx", QStringLiteral("password TEXT")},
+        {"tbl_mycount", {{"mydate", K::Day}, {"sex", K::Integer}, {"mycount", K::Integer}}, "UNIQUE (sex, mydate)"},
+        {"tbl_qx", {{"password", K::Text}}},
     };
+    return list;
 }
 
 struct Index {
     const char *name;
     const char *sql;
+    // PostgreSQL makes this index unique. SQLite's stays as it is for now:
+    // one desk checks plates in one after another inside its transaction,
+    // and test data of the statistics still seat two guests on one plate.
+    bool uniqueOnServer = false;
 };
 
 // Every lookup of a key press, of the 3-second refresh and of a report
@@ -75,8 +139,10 @@ struct Index {
 const Index kIndexes[] = {
     // occupancy lists: sex=? and libflag=0 order by libtime (only open visits)
     {"ix_lib_open_list", "CREATE INDEX ix_lib_open_list ON tbl_lib(sex, libtime) WHERE libflag=0"},
-    // open visit of a plate in a section: entry, settle, lookups, merge, plate change
-    {"ix_lib_open_plate", "CREATE INDEX ix_lib_open_plate ON tbl_lib(cardno, sex) WHERE libflag=0"},
+    // open visit of a plate in a section: entry, settle, lookups, merge, plate
+    // change; on the server a plate is open at most once per section, also
+    // when two desks check it in at the same moment
+    {"ix_lib_open_plate", "CREATE INDEX ix_lib_open_plate ON tbl_lib(cardno, sex) WHERE libflag=0", true},
     // settled-bill history: libtime between today and now
     {"ix_lib_time", "CREATE INDEX ix_lib_time ON tbl_lib(libtime)"},
     // a visit's lines: bill views, settlement, deletion
@@ -111,6 +177,11 @@ const Index kIndexes[] = {
     {"ix_cardlib_card", "CREATE INDEX ix_cardlib_card ON tbl_cardlib(card)"},
 };
 
+// PostgreSQL compares item codes regardless of case as SQLite's NOCASE
+// does: "paramno=:p collate nocase" reads the same on both engines.
+const char *kServerCollation =
+    "CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false)";
+
 }  // namespace
 
 namespace schema {
@@ -125,12 +196,20 @@ QStringList tableNames()
 
 void create()
 {
+    const dialect::Engine e = dialect::engine();
     Transaction tx;
+    if (e == dialect::Engine::PostgreSQL)
+        execSql(QLatin1String(kServerCollation));
     for (const Table &t : tables())
-        execSql(QStringLiteral("CREATE TABLE %1 (%2) STRICT").arg(QLatin1String(t.name), t.body));
-    for (const Index &i : kIndexes)
-        execSql(QLatin1String(i.sql));
-    execSql(QStringLiteral("PRAGMA user_version=1"));
+        execSql(createTable(t, e));
+    for (const Index &i : kIndexes) {
+        QString sql = QLatin1String(i.sql);
+        if (i.uniqueOnServer && e == dialect::Engine::PostgreSQL)
+            sql.replace(QLatin1String("CREATE INDEX"), QLatin1String("CREATE UNIQUE INDEX"));
+        execSql(sql);
+    }
+    if (e == dialect::Engine::SQLite)
+        execSql(QStringLiteral("PRAGMA user_version=1"));
     tx.commit();
 }
 
@@ -139,7 +218,7 @@ QStringList tableProblems()
     QStringList out;
     for (const Table &t : tables()) {
         const QString name = QLatin1String(t.name);
-        Query cols(QStringLiteral("select name from pragma_table_info(:p1)"));
+        Query cols(dialect::tableColumns());
         cols.bind(QStringLiteral(":p1"), name);
         QSet<QString> have;
         while (cols.next())
@@ -148,13 +227,9 @@ QStringList tableProblems()
             out << QStringLiteral("missing table %1").arg(name);
             continue;
         }
-        // Column names: each "name TYPE" that opens a definition.
-        static const QRegularExpression colDef(QStringLiteral("(?:^|,)\\s*(\\w+)\\s+(?:INTEGER|TEXT|REAL)\\b"));
-        for (auto it = colDef.globalMatch(t.body); it.hasNext();) {
-            const QString col = it.next().captured(1);
-            if (!have.contains(col.toLower()))
-                out << QStringLiteral("missing column %1.%2").arg(name, col);
-        }
+        for (const Column &c : t.columns)
+            if (!have.contains(QString::fromLatin1(c.name).toLower()))
+                out << QStringLiteral("missing column %1.%2").arg(name, QLatin1String(c.name));
     }
     return out;
 }
@@ -163,11 +238,13 @@ QStringList problems()
 {
     QStringList out = tableProblems();
     for (const Index &i : kIndexes) {
-        Query ix(QStringLiteral("select count(*) as n from sqlite_master where type='index' and name=:p1"));
+        Query ix(dialect::indexState());
         ix.bind(QStringLiteral(":p1"), QLatin1String(i.name));
         ix.first();
         if (ix.integer(QStringLiteral("n")) == 0)
             out << QStringLiteral("missing index %1").arg(QLatin1String(i.name));
+        else if (i.uniqueOnServer && dialect::onServer() && ix.integer(QStringLiteral("uniq")) == 0)
+            out << QStringLiteral("index %1 is not unique").arg(QLatin1String(i.name));
     }
     return out;
 }

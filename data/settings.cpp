@@ -1,7 +1,7 @@
 #include "data/settings.h"
 
 #include <QFile>
-#include <QSet>
+#include <QHash>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -90,17 +90,17 @@ void readInt(const QString &text, int &target, int low = INT_MIN, int high = INT
         target = v;
 }
 
-}  // namespace
-
-StationSettings StationSettings::read(const QString &path)
+// The keys of one section of an INI file, lower-cased, with their values as
+// the Windows profile reader gives them; the first of two equal keys counts.
+// Empty when the file cannot be read or has no such section.
+QHash<QString, QString> readSection(const QString &path, QLatin1StringView section)
 {
-    StationSettings s;
+    QHash<QString, QString> keys;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return s;
+        return keys;
     const QString text = decode(f.readAll());
-    bool inStation = false;
-    QSet<QString> seen;
+    bool inSection = false;
     for (QString line : text.split(u'\n')) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';'))
@@ -108,19 +108,30 @@ StationSettings StationSettings::read(const QString &path)
         if (line.startsWith(u'[')) {
             const qsizetype end = line.indexOf(u']');
             const QString name = line.mid(1, end < 0 ? -1 : end - 1).trimmed();
-            inStation = name.compare(QLatin1String("Station"), Qt::CaseInsensitive) == 0;
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
-        if (!inStation)
+        if (!inSection)
             continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             continue;
         const QString key = line.left(eq).trimmed().toLower();
-        if (seen.contains(key))
-            continue;  // the first of two equal keys counts, as on Windows
-        seen.insert(key);
-        const QString value = unquote(line.mid(eq + 1));
+        if (!keys.contains(key))
+            keys.insert(key, unquote(line.mid(eq + 1)));
+    }
+    return keys;
+}
+
+}  // namespace
+
+StationSettings StationSettings::read(const QString &path)
+{
+    StationSettings s;
+    const QHash<QString, QString> keys = readSection(path, QLatin1StringView("Station"));
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        const QString &key = it.key();
+        const QString &value = it.value();
         if (key == QLatin1String("iniprice"))
             readInt(value, s.IniPrice, 0);
         else if (key == QLatin1String("rootparam"))
@@ -142,6 +153,20 @@ StationSettings StationSettings::read(const QString &path)
         else if (key == QLatin1String("receiptprinter"))
             s.ReceiptPrinter = value;
     }
+    return s;
+}
+
+DatabaseSettings DatabaseSettings::read(const QString &path)
+{
+    DatabaseSettings s;
+    const QHash<QString, QString> keys = readSection(path, QLatin1StringView("Database"));
+    if (const QString driver = keys.value(QStringLiteral("driver")).trimmed(); !driver.isEmpty())
+        s.Driver = driver.toUpper();
+    s.Host = keys.value(QStringLiteral("host"));
+    readInt(keys.value(QStringLiteral("port")), s.Port, 1, 65535);
+    s.Name = keys.value(QStringLiteral("name"));
+    s.User = keys.value(QStringLiteral("user"));
+    s.Password = keys.value(QStringLiteral("password"));
     return s;
 }
 

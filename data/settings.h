@@ -30,6 +30,28 @@ struct StationSettings {
     static StationSettings read(const QString &path);
 };
 
+// Which database the station works on, from the section [Database] of
+// tepa.ini (names in any case). Driver QSQLITE (the default, also when the
+// section or the key is absent): tepa.dll beside the program. Driver QPSQL:
+// the PostgreSQL database Name on Host:Port as User; an empty Password
+// leaves libpq its usual sources (the password file, the environment).
+// Any other driver is kept as written and refused by the start-up.
+struct DatabaseSettings {
+    QString Driver = QStringLiteral("QSQLITE");  // upper case
+    QString Host;
+    int Port = 5432;
+    QString Name;
+    QString User;
+    QString Password;
+
+    bool isServer() const { return Driver == QLatin1String("QPSQL"); }
+    bool isFile() const { return Driver == QLatin1String("QSQLITE"); }
+
+    // Reads PATH as StationSettings::read does; a Port that is not a whole
+    // number from 1 to 65535 keeps 5432.
+    static DatabaseSettings read(const QString &path);
+};
+
 // The settings of this run.
 const StationSettings &station();
 void setStation(const StationSettings &s);

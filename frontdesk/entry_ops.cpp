@@ -28,23 +28,14 @@ bool asciiDigits(const QString &s)
     return true;
 }
 
-// Today's guest count of the section goes up by one.
+// Today's guest count of the section goes up by one, in one statement: a
+// desk that counts the day's first guest at the same moment as another
+// waits for the other's row and adds to it.
 void countGuest(Section section)
 {
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    bool have = false;
-    {
-        Query q(QStringLiteral("Select * from tbl_mycount where mydate=:p and sex=:p2"));
-        q.bind(P, today).bind(P2, section);
-        have = q.first();
-    }
-    if (!have) {
-        Query ins(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(:p1,:p2,:p3)"));
-        ins.bind(P1, 1).bind(P2, today).bind(P3, section).exec();
-    } else {
-        Query up(QStringLiteral("update tbl_mycount set mycount=mycount+1 where mydate=:p and sex=:p2"));
-        up.bind(P, today).bind(P2, section).exec();
-    }
+    Query q(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,:p1,:p2) "
+                           "on conflict(sex, mydate) do update set mycount=tbl_mycount.mycount+1"));
+    q.bind(P1, Clock::today()).bind(P2, section).exec();
 }
 
 void raiseTotal(Section section, const QString &plate, Money amount)

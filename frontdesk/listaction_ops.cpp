@@ -26,7 +26,7 @@ QString VisitTooltip(Section section, const QString &plate, qint64 visitId)
                 QStringLiteral(" 号 ：") + CR + CR;
 
     Query own(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail a left join tbl_js b on a.jsno=b.jsno "
-                             "where a.cardno=:p1 and a.keyid=:p2 and a.flag=0"));
+                             "where a.cardno=:p1 and a.keyid=:p2 and a.flag=0 order by a.ID"));
     own.bind(QStringLiteral(":p1"), plateValue(plate)).bind(QStringLiteral(":p2"), visitId);
     while (own.next()) {
         t += QStringLiteral("【消费项】 ： ") + own.text(QStringLiteral("dotail")) + QStringLiteral("  ") +
@@ -40,7 +40,7 @@ QString VisitTooltip(Section section, const QString &plate, qint64 visitId)
     bool anyMerged = false;
     if (visitId != 0) {
         Query merged(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail_hz a left join tbl_js b "
-                                    "on a.jsno=b.jsno where a.hztail=:p1"));
+                                    "on a.jsno=b.jsno where a.hztail=:p1 order by a.ID"));
         merged.bind(QStringLiteral(":p1"), visitId);
         while (merged.next()) {
             anyMerged = true;

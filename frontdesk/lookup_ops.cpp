@@ -36,7 +36,7 @@ VisitRef OpenVisitRef(Section section, const QString &plate) { return {section, 
 
 QList<OpenVisit> OpenVisits(Section section)
 {
-    Query q(QStringLiteral("Select * from tbl_lib where sex=:p1 and libflag=0 order by libtime"));
+    Query q(QStringLiteral("Select * from tbl_lib where sex=:p1 and libflag=0 order by libtime, ID"));
     q.bind(QStringLiteral(":p1"), section);
     QList<OpenVisit> out;
     while (q.next())

@@ -72,8 +72,8 @@ inline QString databaseBreach()
         const QString cols = QStringLiteral("keyid, cardno, coalesce(jsno,''), dotail, domoney, dotime");
         Query q(QStringLiteral("select (select count(*) from tbl_detail) - (select count(*) from tbl_detail_back) "
                                "as diff, (select count(*) from (select %1 from tbl_detail except select %1 "
-                               "from tbl_detail_back)) + (select count(*) from (select %1 from tbl_detail_back "
-                               "except select %1 from tbl_detail)) as odd")
+                               "from tbl_detail_back) as a) + (select count(*) from (select %1 from tbl_detail_back "
+                               "except select %1 from tbl_detail) as b) as odd")
                     .arg(cols));
         q.first();
         if (q.integer(QStringLiteral("diff")) != 0 || q.integer(QStringLiteral("odd")) != 0)
@@ -88,20 +88,24 @@ inline QString databaseBreach()
 inline QString snapshot()
 {
     QStringList out;
-    for (const char *sql : {"select count(*)||'/'||total(libmoney)||'/'||total(libflag) from tbl_lib",
-                            "select count(*)||'/'||total(flag) from tbl_detail",
+    for (const char *sql : {"select count(*)||'/'||coalesce(sum(libmoney),0)||'/'||coalesce(sum(libflag),0) from tbl_lib",
+                            "select count(*)||'/'||coalesce(sum(flag),0) from tbl_detail",
                             "select count(*) from tbl_detail_back",
-                            "select count(*)||'/'||total(hztail) from tbl_detail_hz",
-                            "select count(*)||'/'||total(flag) from tbl_lib_js",
-                            "select total(mycount) from tbl_mycount",
+                            "select count(*)||'/'||coalesce(sum(hztail),0) from tbl_detail_hz",
+                            "select count(*)||'/'||coalesce(sum(flag),0) from tbl_lib_js",
+                            "select coalesce(sum(mycount),0) from tbl_mycount",
                             "select count(*) from tbl_output",
-                            "select total(inikc) from tbl_param",
-                            "select group_concat(cardno||'/'||cardmoney||'/'||cardstate||'/'||"
-                            "coalesce(havename,'')||'/'||coalesce(havemobile,''), ';') from tbl_card"})
+                            "select coalesce(sum(inikc),0) from tbl_param"})
         {
         Query q(QString::fromUtf8(sql));
         out << (q.first() ? q.at(0).toString() : QString());
     }
+    Query cards(QStringLiteral("select cardno||'/'||cardmoney||'/'||cardstate||'/'||coalesce(havename,'')||'/'||"
+                               "coalesce(havemobile,'') as card from tbl_card order by ID"));
+    QStringList all;
+    while (cards.next())
+        all << cards.text(QStringLiteral("card"));
+    out << all.join(u';');
     return out.join(u'|');
 }
 

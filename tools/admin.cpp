@@ -1,5 +1,6 @@
-// calderis-admin: creates, fills, backs up and checks the tepa.dll of a
-// program directory.
+// calderis-admin: creates, fills, backs up and checks the database of a
+// program directory: DIR/tepa.dll, or the PostgreSQL database that the
+// [Database] section of DIR/tepa.ini names.
 //
 //   calderis-admin init DIR
 //   calderis-admin demo DIR
@@ -61,7 +62,9 @@ const char *kUsage =
     "                                                     a report's list as a CSV file, as its window exports it:\n"
     "                                                     history, technician (--technician), consumption,\n"
     "                                                     stockout (--item), cards; DATE as 2026-12-31\n"
-    "  calderis-admin --help | --version\n";
+    "  calderis-admin --help | --version\n"
+    "DIR/tepa.ini with Driver=QPSQL in [Database]: init, demo, add-cards and check work on the\n"
+    "server database it names (which must exist; init fills an empty one).\n";
 
 int usage()
 {
@@ -79,11 +82,28 @@ int refuse(const QString &why)
 
 QString dbPath(const QString &dir) { return QDir(dir).filePath(QStringLiteral("tepa.dll")); }
 
-// Opens DIR/tepa.dll as the program does; empty on success.
+DatabaseSettings databaseOf(const QString &dir)
+{
+    return DatabaseSettings::read(QDir(dir).filePath(QStringLiteral("tepa.ini")));
+}
+
+// What DIR's database is called in messages.
+QString databaseName(const QString &dir)
+{
+    const DatabaseSettings s = databaseOf(dir);
+    return s.isServer() ? QStringLiteral("database %1 on %2").arg(s.Name, s.Host) : dbPath(dir);
+}
+
+// Opens DIR's database as the program does; empty on success.
 QString openExisting(const QString &dir)
 {
     if (!QFileInfo(dir).isDir())
         return QStringLiteral("%1 is not a directory").arg(dir);
+    const DatabaseSettings s = databaseOf(dir);
+    if (s.isServer())
+        return db::openServer(s);
+    if (!s.isFile())
+        return QStringLiteral("unknown database driver %1").arg(s.Driver);
     return db::openFile(dbPath(dir));
 }
 
@@ -125,62 +145,92 @@ QString addCards(qint64 first, qint64 count, Money balance, const QStringList &n
     return QString();
 }
 
+// The demo house: items, services, technicians and 20 cards.
+void fillDemo()
+{
+    Transaction tx;
+    insertItem(QStringLiteral("1"), QStringLiteral("矿泉水"), 2, 1, 120);
+    insertItem(QStringLiteral("2"), QStringLiteral("可乐"), 3, 1, 96);
+    insertItem(QStringLiteral("3"), QStringLiteral("红牛"), 8, 1, 48);
+    insertItem(QStringLiteral("4"), QStringLiteral("香烟"), 15, 1, 9);
+    insertItem(QStringLiteral("5"), QStringLiteral("毛巾"), 5, 0, 0);
+    insertItem(QStringLiteral("6"), QStringLiteral("搓澡"), 20, 0, 0);
+    insertItem(QStringLiteral("7"), QStringLiteral("拔罐"), 30, 0, 0);
+    insertItem(QStringLiteral("8"), QStringLiteral("果盘"), 18, 0, 0);
+    insertItem(QStringLiteral("9"), QStringLiteral("茶水"), 10, 0, 0);
+    const struct { const char *name; int price; } services[] = {
+        {"按摩", 50}, {"足疗", 60}, {"搓背", 20}, {"修脚", 30}};
+    for (const auto &s : services) {
+        Query q(QStringLiteral("insert into tbl_service(servicename,serviceprice,remark)values(:p1,:p2,:p3)"));
+        q.bind(QStringLiteral(":p1"), QString::fromUtf8(s.name)).bind(QStringLiteral(":p2"), s.price)
+            .bind(QStringLiteral(":p3"), QString()).exec();
+    }
+    const struct { const char *no; const char *name; } techs[] = {
+        {"8", "李娜"}, {"9", "王芳"}, {"10", "张伟"}, {"11", "刘洋"}, {"12", "陈静"}};
+    for (const auto &t : techs) {
+        Query q(QStringLiteral("Insert into tbl_js(jsno,jsname,remark) values(:p1,:p2,:p4)"));
+        q.bind(QStringLiteral(":p1"), QString::fromUtf8(t.no)).bind(QStringLiteral(":p2"), QString::fromUtf8(t.name))
+            .bind(QStringLiteral(":p4"), QStringLiteral("123")).exec();
+    }
+    QStringList names, mobiles;
+    const char *people[] = {"赵敏", "钱进", "孙丽", "周杰", "吴昊", "郑爽", "冯云", "陈晨", "褚红", "卫东"};
+    for (int i = 0; i < 20; ++i) {
+        names << (i < 10 ? QString::fromUtf8(people[i]) : QString());
+        mobiles << (i == 19 ? QStringLiteral("00000000000")
+                            : QStringLiteral("139%1").arg(10000000 + i * 7919, 8, 10, QChar(u'0')));
+    }
+    tx.commit();
+    const int length = station().CardNoLength;
+    qint64 first = 1;
+    for (int i = 1; i < length; ++i)
+        first *= 10;
+    // 100001 and on with the default length of six digits
+    for (int i = 0; i < 20; ++i) {
+        const QString e = addCards(first + 1 + i, 1, Money::yuan(100 * ((i % 5) + 1)), {names.at(i)}, {mobiles.at(i)});
+        if (!e.isEmpty())
+            throw DbError(e);
+    }
+}
+
 int cmdInit(const QString &dir, bool demo)
 {
     if (!QFileInfo(dir).isDir())
         return fail(QStringLiteral("%1 is not a directory").arg(dir));
+    setStation(StationSettings::read(QDir(dir).filePath(QStringLiteral("tepa.ini"))));
+    const DatabaseSettings server = databaseOf(dir);
+    if (server.isServer()) {
+        // The server database exists (the server's owner makes it) and is
+        // filled in one transaction: all of it or nothing.
+        try {
+            db::connect(server, db::OpenMode::Create);
+            if (schema::tableProblems().size() != schema::tableNames().size())
+                throw DbError(QStringLiteral("%1 holds tables of Calderis already; nothing was changed")
+                                  .arg(databaseName(dir)));
+            Transaction all;
+            schema::create();
+            schema::addStarterRows();
+            if (demo)
+                fillDemo();
+            all.commit();
+        } catch (const DbError &e) {
+            db::close();
+            return fail(e.text());
+        }
+        db::close();
+        out() << "created " << databaseName(dir) << Qt::endl;
+        return 0;
+    }
+    if (!server.isFile())
+        return fail(QStringLiteral("unknown database driver %1").arg(server.Driver));
     const QString path = dbPath(dir);
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("%1 exists already; nothing was changed").arg(path));
-    setStation(StationSettings::read(QDir(dir).filePath(QStringLiteral("tepa.ini"))));
     try {
         db::open(path, db::OpenMode::Create);
         schema::create();
         schema::addStarterRows();
-        if (demo) {
-            Transaction tx;
-            insertItem(QStringLiteral("1"), QStringLiteral("矿泉水"), 2, 1, 120);
-            insertItem(QStringLiteral("2"), QStringLiteral("可乐"), 3, 1, 96);
-            insertItem(QStringLiteral("3"), QStringLiteral("红牛"), 8, 1, 48);
-            insertItem(QStringLiteral("4"), QStringLiteral("香烟"), 15, 1, 9);
-            insertItem(QStringLiteral("5"), QStringLiteral("毛巾"), 5, 0, 0);
-            insertItem(QStringLiteral("6"), QStringLiteral("搓澡"), 20, 0, 0);
-            insertItem(QStringLiteral("7"), QStringLiteral("拔罐"), 30, 0, 0);
-            insertItem(QStringLiteral("8"), QStringLiteral("果盘"), 18, 0, 0);
-            insertItem(QStringLiteral("9"), QStringLiteral("茶水"), 10, 0, 0);
-            const struct { const char *name; int price; } services[] = {
-                {"按摩", 50}, {"足疗", 60}, {"搓背", 20}, {"修脚", 30}};
-            for (const auto &s : services) {
-                Query q(QStringLiteral("insert into tbl_service(servicename,serviceprice,remark)values(:p1,:p2,:p3)"));
-                q.bind(QStringLiteral(":p1"), QString::fromUtf8(s.name)).bind(QStringLiteral(":p2"), s.price)
-                    .bind(QStringLiteral(":p3"), QString()).exec();
-            }
-            const struct { const char *no; const char *name; } techs[] = {
-                {"8", "李娜"}, {"9", "王芳"}, {"10", "张伟"}, {"11", "刘洋"}, {"12", "陈静"}};
-            for (const auto &t : techs) {
-                Query q(QStringLiteral("Insert into tbl_js(jsno,jsname,remark) values(:p1,:p2,:p4)"));
-                q.bind(QStringLiteral(":p1"), QString::fromUtf8(t.no)).bind(QStringLiteral(":p2"), QString::fromUtf8(t.name))
-                    .bind(QStringLiteral(":p4"), QStringLiteral("123")).exec();
-            }
-            QStringList names, mobiles;
-            const char *people[] = {"赵敏", "钱进", "孙丽", "周杰", "吴昊", "郑爽", "冯云", "陈晨", "褚红", "卫东"};
-            for (int i = 0; i < 20; ++i) {
-                names << (i < 10 ? QString::fromUtf8(people[i]) : QString());
-                mobiles << (i == 19 ? QStringLiteral("00000000000")
-                                    : QStringLiteral("139%1").arg(10000000 + i * 7919, 8, 10, QChar(u'0')));
-            }
-            tx.commit();
-            const int length = station().CardNoLength;
-            qint64 first = 1;
-            for (int i = 1; i < length; ++i)
-                first *= 10;
-            // 100001 and on with the default length of six digits
-            for (int i = 0; i < 20; ++i) {
-                const QString e = addCards(first + 1 + i, 1, Money::yuan(100 * ((i % 5) + 1)), {names.at(i)}, {mobiles.at(i)});
-                if (!e.isEmpty())
-                    throw DbError(e);
-            }
-        }
+        if (demo)
+            fillDemo();
     } catch (const DbError &e) {
         db::close();
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
@@ -227,6 +277,9 @@ int cmdAddCards(const QStringList &a)
 
 int cmdBackup(const QString &dir, const QString &file)
 {
+    if (databaseOf(dir).isServer())
+        return fail(QStringLiteral("%1 is backed up with the server's own tools (pg_dump); nothing was written")
+                        .arg(databaseName(dir)));
     if (QFileInfo::exists(file))
         return fail(QStringLiteral("%1 exists already; choose a new file").arg(file));
     const QString e = openExisting(dir);
@@ -247,16 +300,11 @@ int cmdCheck(const QString &dir)
     const QString e = openExisting(dir);
     if (!e.isEmpty()) {
         out() << e << Qt::endl;
-        return fail(QStringLiteral("%1 does not open").arg(dbPath(dir)));
+        return fail(QStringLiteral("%1 does not open").arg(databaseName(dir)));
     }
     QStringList problems;
     try {
-        Query ic(QStringLiteral("PRAGMA integrity_check"));
-        while (ic.next()) {
-            const QString line = ic.value(QStringLiteral("integrity_check")).toString();
-            if (line != QLatin1String("ok"))
-                problems << line;
-        }
+        problems << db::integrityProblems();
         problems << schema::problems();
     } catch (const DbError &x) {
         problems << x.text();

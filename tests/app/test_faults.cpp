@@ -10,6 +10,14 @@
 //    or a full page would refuse it) and the transaction goes on, so the
 //    operation itself must undo what it wrote before.
 // Statements are counted as they start; ROLLBACK is never made to fail.
+//
+// On PostgreSQL (test_faults_pg) the server counts and fails the statements
+// that change rows, through a statement trigger on every table and a
+// sequence, which no rollback resets: interrupted ends the session in the
+// middle of the statement (the server rolls the transaction back, the desk
+// has to connect again), aborted fails the statement with an error. A
+// statement that only reads is not counted there; its failure cannot leave
+// anything behind.
 
 #include <QFile>
 #include <QRegularExpression>
@@ -95,11 +103,75 @@ void hookConnection()
                         .arg(table, QLatin1String(change)));
 }
 
+// The same on the server, in the database itself: each statement that may
+// change rows draws a number; the one that draws the session's target fails.
+void installServerInjector()
+{
+    execSql(QStringLiteral("create sequence fault_count"));
+    execSql(QStringLiteral(
+        "create function fault_check() returns trigger language plpgsql as $$ begin "
+        "if nextval('fault_count') = coalesce(nullif(current_setting('calderis.fault_target', true), ''), '0')::bigint "
+        "then "
+        "  if current_setting('calderis.fault_kind', true) = 'interrupt' then "
+        "    perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5); "
+        "  end if; "
+        "  raise exception 'injected fault'; "
+        "end if; return null; end $$"));
+    for (const QString &table : schema::tableNames())
+        execSql(QStringLiteral("create trigger fault_%1 before insert or update or delete on %1 "
+                               "for each statement execute function fault_check()")
+                    .arg(table));
+}
+
+// The server hands out no key twice, also none of a rolled-back insert,
+// where SQLite takes its AUTOINCREMENT counter back with the transaction.
+// Each table's next key goes back to one past its largest, so that a run
+// after a failure is compared by what it stores, not by the keys it skipped.
+void resetServerKeys()
+{
+    QStringList tables;
+    Query q(QStringLiteral("select table_name from information_schema.columns "
+                           "where table_schema=current_schema() and is_identity='YES'"));
+    while (q.next())
+        tables << q.text(QStringLiteral("table_name"));
+    for (const QString &table : tables)
+        execSql(QStringLiteral("select setval(pg_get_serial_sequence('%1', 'id'), coalesce(max(ID), 0) + 1, false) "
+                               "from %1")
+                    .arg(table));
+}
+
+// Statements counted on the server since the last arm().
+int serverStatements()
+{
+    Query q(QStringLiteral("select last_value, is_called from fault_count"));
+    q.first();
+    return q.integer(QStringLiteral("is_called")) ? int(q.integer(QStringLiteral("last_value"))) : 0;
+}
+
 void arm(Fault fault, int target)
 {
     g_inj = Injector();
     g_inj.fault = fault;
     g_inj.target = target;
+    if (TestDb::onServer() && db::isOpen()) {
+        execSql(QStringLiteral("select setval('fault_count', 1, false)"));
+        execSql(QStringLiteral("select set_config('calderis.fault_target', '%1', false), "
+                               "set_config('calderis.fault_kind', '%2', false)")
+                    .arg(target)
+                    .arg(fault == Fault::Interrupt ? QStringLiteral("interrupt") : QStringLiteral("abort")));
+    }
+}
+
+// After an operation ran: what the server counted, and whether the target
+// was reached. The server's own session may have ended with it.
+void collect()
+{
+    if (!TestDb::onServer())
+        return;
+    const int target = g_inj.target;
+    g_inj.started = serverStatements();
+    g_inj.fired = target > 0 && g_inj.started >= target;
+    g_inj.target = 0;
 }
 
 // Stock of every kept item plus what was issued of it: an entry changes both
@@ -178,6 +250,9 @@ private slots:
 private:
     void restore();
 
+    // Connects again to the database after the server ended the session.
+    void reconnect();
+
     TestDb *m_db = nullptr;
     QString m_template;
     House m_house;
@@ -188,6 +263,13 @@ void TestFaults::init()
     Clock::pin(QDateTime(QDate(2024, 5, 1), QTime(14, 0, 0)));
     m_db = new TestDb;
     m_house = makeHouse();
+    if (TestDb::onServer()) {
+        installServerInjector();
+        db::close();
+        m_template = TestDb::copyServerDatabase(m_db->settings().Name);
+        m_db->reopen();
+        return;
+    }
     db::close();
     m_template = m_db->file() + QStringLiteral(".house");
     QVERIFY(QFile::copy(m_db->file(), m_template));
@@ -199,17 +281,34 @@ void TestFaults::cleanup()
     arm(Fault::Interrupt, 0);
     delete m_db;
     m_db = nullptr;
+    if (TestDb::onServer() && !m_template.isEmpty())
+        TestDb::serverExec(QStringLiteral("drop database if exists %1 with (force)").arg(m_template));
     Clock::unpin();
 }
 
 // The untouched house, on a fresh connection with the hooks in place.
 void TestFaults::restore()
 {
+    if (TestDb::onServer()) {
+        db::close();
+        TestDb::serverExec(QStringLiteral("drop database %1 with (force)").arg(m_db->settings().Name));
+        TestDb::serverExec(QStringLiteral("create database %1 template %2").arg(m_db->settings().Name, m_template));
+        m_db->reopen();
+        return;
+    }
     db::close();
     QFile::remove(m_db->file());
     QVERIFY(QFile::copy(m_template, m_db->file()));
     db::open(m_db->file());
     hookConnection();
+}
+
+void TestFaults::reconnect()
+{
+    if (!TestDb::onServer())
+        return;
+    db::close();
+    m_db->reopen();
 }
 
 void TestFaults::everyStatementFailsInTurn_data()
@@ -219,6 +318,9 @@ void TestFaults::everyStatementFailsInTurn_data()
     QStringList names = operations().keys();
     names.sort();
     for (const QString &name : names) {
+        // Nothing is emptied on the server before its backup exists.
+        if (TestDb::onServer() && name == QLatin1String("system initialisation"))
+            continue;
         QTest::newRow(qPrintable(name + QStringLiteral(", interrupted"))) << name << Fault::Interrupt;
         QTest::newRow(qPrintable(name + QStringLiteral(", aborted"))) << name << Fault::Abort;
     }
@@ -236,6 +338,7 @@ void TestFaults::everyStatementFailsInTurn()
     const QStringList stockUntouched = stockBalance();
     arm(fault, 0);
     QVERIFY(op(m_house));
+    collect();
     const int statements = g_inj.started;
     const QStringList done = snapshot();
     QVERIFY(done != untouched);
@@ -245,6 +348,7 @@ void TestFaults::everyStatementFailsInTurn()
         restore();
         arm(fault, 0);
         QVERIFY(partialStates().value(operation)(m_house));
+        collect();
         acceptable << snapshot();
     }
 
@@ -253,12 +357,15 @@ void TestFaults::everyStatementFailsInTurn()
         restore();
         arm(fault, i);
         const bool reportedDone = op(m_house);
+        QVERIFY2(Transaction::depth() == 0 && !Transaction::lost(),
+                 qPrintable(QStringLiteral("statement %1: a transaction was left open").arg(i)));
+        if (TestDb::onServer() && fault == Fault::Interrupt)
+            reconnect();
+        collect();
         const bool fired = g_inj.fired;
         const QString where = QStringLiteral("statement %1 of %2 failed (%3)").arg(i).arg(statements).arg(
             QString::fromUtf8(g_inj.sql));
         arm(fault, 0);
-        QVERIFY2(Transaction::depth() == 0 && !Transaction::lost(),
-                 qPrintable(where + QStringLiteral(": a transaction was left open")));
         const QStringList after = snapshot();
 
         if (!fired) {
@@ -284,6 +391,8 @@ void TestFaults::everyStatementFailsInTurn()
                  qPrintable(where + QStringLiteral(": the file holds part of it") + difference(after, untouched)));
 
         // The next operation on the same connection works as on an untouched file.
+        if (TestDb::onServer())
+            resetServerKeys();
         QVERIFY2(op(m_house), qPrintable(where + QStringLiteral(": the operation failed again")));
         const QStringList again = snapshot();
         QVERIFY2(again == done,

@@ -19,6 +19,14 @@
 //                                as the program does, 0 when it opened and
 //                                stored an entry, 4 when it opened but could
 //                                not store one.
+//   test_startup --server-startup DIR   the same as the user who runs the
+//                                test, for a tepa.ini that names a server.
+//
+// Last, a tepa.ini whose [Database] section names a PostgreSQL database on
+// the test server (CALDERIS_PG_HOST; skipped without one): a server that
+// cannot be reached, a wrong password, a missing database and one without
+// the program's tables each end the start with the same box, create nothing
+// on the server, and the password shows nowhere.
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -27,6 +35,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,6 +54,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/dberror.h"
+#include "data/dialect.h"
 #include "data/filemark.h"
 #include "data/query.h"
 #include "data/schema.h"
@@ -251,10 +261,11 @@ void refused(const QString &dir, const QByteArray &file, const QByteArray &wal)
 // ---------------------------------------------------------------------------
 // The start-up in a process of its own
 
-int runStartup(const QString &dir)
+int runStartup(const QString &dir, bool asNobody = true)
 {
     // Root writes any file whatever its mode: the check needs an ordinary user.
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    if (asNobody && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
         fprintf(stderr, "cannot become nobody: %s\n", strerror(errno));
         return 3;
     }
@@ -279,10 +290,10 @@ struct Child {
     QString out;
 };
 
-Child startInChild(const QString &dir)
+Child startInChild(const QString &dir, const char *mode = "--startup")
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), dir});
+    p.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), dir});
     Child c;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
         p.kill();
@@ -336,6 +347,11 @@ private slots:
     void walOfAnotherCopy();
     void unwritableFileOrFolder_data();
     void unwritableFileOrFolder();
+
+    // A PostgreSQL server named in tepa.ini
+    void serverDatabase_data();
+    void serverDatabase();
+    void serverFailureEndsTheProgram();
 };
 
 void TestStartup::settings_data()
@@ -537,9 +553,10 @@ void TestStartup::markerStaysOnDiskWhileWriting()
     QCOMPARE(head(path), filemark::marker());
     {
         Transaction tx;
+        // Open visits on 2000 plates (one each: a plate is open once).
         for (int i = 0; i < 2000; ++i)
             TestDb::exec(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex) values(:p1,5,0,0)"),
-                         {{":p1", QString::number(i % 200)}});
+                         {{":p1", QString::number(i)}});
         tx.commit();
     }
     // Pages move from the log into the file, page 1 among them.
@@ -949,11 +966,216 @@ void TestStartup::unwritableFileOrFolder()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
 }
 
+// ---------------------------------------------------------------------------
+// A PostgreSQL server named in tepa.ini
+
+namespace {
+
+// A password that must show nowhere: not in a box, not in a reason, not in
+// a log line.
+const QString kSecret = QStringLiteral("Qx7-never-shown-5521");
+
+// Everything Qt and the program log while a test runs.
+QStringList &logLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepLogLine(QtMsgType, const QMessageLogContext &, const QString &text) { logLines() << text; }
+
+struct LogCapture {
+    QtMessageHandler previous;
+    LogCapture() : previous(qInstallMessageHandler(keepLogLine)) { logLines().clear(); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+};
+
+void writeDatabaseIni(const QString &dir, const DatabaseSettings &s)
+{
+    writeFile(QDir(dir).filePath(QStringLiteral("tepa.ini")),
+              QStringLiteral("[Station]\nIniPrice=5\n[Database]\nDriver=%1\nHost=%2\nPort=%3\nName=%4\nUser=%5\n"
+                             "Password=%6\n")
+                  .arg(s.Driver, s.Host)
+                  .arg(s.Port)
+                  .arg(s.Name, s.User, s.Password)
+                  .toUtf8());
+}
+
+// A new server database with the program's tables and starter rows, that
+// the role ROLE may work on; returns its name.
+QString makeHouseOnServer(const QString &role)
+{
+    DatabaseSettings s = *TestDb::server();
+    s.Name = TestDb::newServerDatabase();
+    db::connect(s, db::OpenMode::Create);
+    schema::create();
+    schema::addStarterRows();
+    execSql(QStringLiteral("grant select, insert, update, delete on all tables in schema public to %1").arg(role));
+    execSql(QStringLiteral("grant usage on all sequences in schema public to %1").arg(role));
+    db::close();
+    return s.Name;
+}
+
+// The tables of server database NAME.
+QStringList serverTables(const QString &name)
+{
+    DatabaseSettings s = *TestDb::server();
+    s.Name = name;
+    db::connect(s, db::OpenMode::Create);
+    QStringList tables;
+    Query q(QStringLiteral("select table_name from information_schema.tables where table_schema='public' "
+                           "order by table_name"));
+    while (q.next())
+        tables << q.text(QStringLiteral("table_name"));
+    db::close();
+    return tables;
+}
+
+// The server's databases but those the test fixtures of this and other
+// test programs make and drop meanwhile, plus NAME if it exists.
+QStringList serverDatabases(const QString &name)
+{
+    static const QRegularExpression fixture(QStringLiteral("^calderis_[tc]\\d+_\\d+$"));
+    QStringList out;
+    for (const QString &db : TestDb::serverValues(QStringLiteral("select datname from pg_database order by datname")))
+        if (db == name || !fixture.match(db).hasMatch())
+            out << db;
+    return out;
+}
+
+}  // namespace
+
+void TestStartup::serverDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the desk's own role and password") << "good" << true;
+    QTest::newRow("the server's superuser") << "superuser" << true;
+    QTest::newRow("a socket folder without a server") << "no socket" << false;
+    QTest::newRow("a port nobody listens on") << "closed port" << false;
+    QTest::newRow("a wrong password") << "wrong password" << false;
+    QTest::newRow("a role that does not exist") << "no role" << false;
+    QTest::newRow("a missing database") << "missing database" << false;
+    QTest::newRow("a database without tables") << "empty database" << false;
+    QTest::newRow("another program's database") << "foreign database" << false;
+    QTest::newRow("our tables but one") << "table missing" << false;
+    QTest::newRow("a driver the program does not know") << "unknown driver" << false;
+}
+
+void TestStartup::serverDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, opens);
+    if (!TestDb::server())
+        QSKIP("no PostgreSQL test server (CALDERIS_PG_HOST is not set; scripts/pgserver.sh starts one)");
+    const QString role = TestDb::newServerRole(kSecret);
+    DatabaseSettings s = *TestDb::server();
+    s.User = role;
+    s.Password = kSecret;
+    s.Name = makeHouseOnServer(role);
+    if (kind == QLatin1String("superuser")) {
+        s.User = TestDb::server()->User;
+    } else if (kind == QLatin1String("no socket")) {
+        QTemporaryDir empty;
+        s.Host = empty.path();
+    } else if (kind == QLatin1String("closed port")) {
+        s.Host = QStringLiteral("127.0.0.1");
+        s.Port = 1;
+    } else if (kind == QLatin1String("wrong password")) {
+        s.Password = kSecret + QStringLiteral("x");
+    } else if (kind == QLatin1String("no role")) {
+        s.User = role + QStringLiteral("_gone");
+    } else if (kind == QLatin1String("missing database")) {
+        s.Name += QStringLiteral("_gone");
+    } else if (kind == QLatin1String("empty database")) {
+        s.Name = TestDb::newServerDatabase();
+    } else if (kind == QLatin1String("foreign database")) {
+        s.Name = TestDb::newServerDatabase();
+        DatabaseSettings own = *TestDb::server();
+        own.Name = s.Name;
+        db::connect(own, db::OpenMode::Create);
+        execSql(QStringLiteral("create table accounts(id integer, owner text)"));
+        db::close();
+    } else if (kind == QLatin1String("table missing")) {
+        DatabaseSettings own = *TestDb::server();
+        own.Name = s.Name;
+        db::connect(own);
+        execSql(QStringLiteral("drop table tbl_mycount"));
+        db::close();
+    } else if (kind == QLatin1String("unknown driver")) {
+        s.Driver = QStringLiteral("QMYSQL");
+    }
+    QTemporaryDir dir;
+    writeDatabaseIni(dir.path(), s);
+    const QStringList databases = serverDatabases(s.Name);
+    const QStringList tables = databases.contains(s.Name) ? serverTables(s.Name) : QStringList();
+
+    LogCapture log;
+    Msg::ScriptedAnswerer ans;
+    const QString reason = prepareAndConnectQuietly(dir.path());
+    QCOMPARE(reason.isEmpty(), opens);
+    if (opens) {
+        QVERIFY(db::isOpen());
+        QVERIFY(dialect::onServer());
+        QCOMPARE(EnterItems(Section::Men, QStringLiteral("12")), EntryResult::Done);
+        QCOMPARE(TestDb::scalar(QStringLiteral("select libmoney from tbl_lib where cardno='12'")).toDouble(), 5.0);
+        db::close();
+    } else {
+        QVERIFY(!db::isOpen());
+        QVERIFY(!PrepareAndConnect(dir.path()));
+        QCOMPARE(ans.boxes().size(), 1);
+        QCOMPARE(ans.boxes().at(0).text, kFailure);
+        QCOMPARE(ans.boxes().at(0).title, QStringLiteral("系统错误:"));
+        QCOMPARE(ans.boxes().at(0).flags, 48);
+        QVERIFY(!db::isOpen());
+        // Nothing was made on the server: no database, no table.
+        QCOMPARE(serverDatabases(s.Name), databases);
+        if (databases.contains(s.Name))
+            QCOMPARE(serverTables(s.Name), tables);
+    }
+    QVERIFY2(!reason.contains(kSecret), qPrintable(reason));
+    for (const Msg::Record &r : ans.records)
+        QVERIFY2(!r.text.contains(kSecret) && !r.title.contains(kSecret), qPrintable(r.text));
+    for (const QString &line : logLines())
+        QVERIFY2(!line.contains(kSecret), qPrintable(line));
+    // The program's directory gets no tepa.dll when it works on a server.
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("tepa.dll"))));
+}
+
+// The program's own process: exit status 1, the box, and the password
+// nowhere in what it writes.
+void TestStartup::serverFailureEndsTheProgram()
+{
+    if (!TestDb::server())
+        QSKIP("no PostgreSQL test server (CALDERIS_PG_HOST is not set; scripts/pgserver.sh starts one)");
+    const QString role = TestDb::newServerRole(kSecret);
+    DatabaseSettings s = *TestDb::server();
+    s.User = role;
+    s.Password = kSecret + QStringLiteral("x");
+    s.Name = makeHouseOnServer(role);
+    QTemporaryDir dir;
+    writeDatabaseIni(dir.path(), s);
+    Child c = startInChild(dir.path(), "--server-startup");
+    QCOMPARE(c.exitCode, 1);
+    QVERIFY2(c.out.contains(QStringLiteral("box: ") + kFailure), qPrintable(c.out));
+    QVERIFY2(!c.out.contains(kSecret), qPrintable(c.out));
+
+    s.Password = kSecret;
+    writeDatabaseIni(dir.path(), s);
+    c = startInChild(dir.path(), "--server-startup");
+    QCOMPARE(c.exitCode, 0);
+    QVERIFY2(!c.out.contains(kSecret), qPrintable(c.out));
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--startup") == 0) {
         QCoreApplication app(argc, argv);
         return runStartup(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--server-startup") == 0) {
+        QCoreApplication app(argc, argv);
+        return runStartup(QString::fromLocal8Bit(argv[2]), false);
     }
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH

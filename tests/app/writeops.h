@@ -18,8 +18,10 @@
 #include "cards/card_ops.h"
 #include "data/database.h"
 #include "data/dberror.h"
+#include "data/format.h"
 #include "data/procedures.h"
 #include "data/query.h"
+#include "data/schema.h"
 #include "frontdesk/entry_ops.h"
 #include "frontdesk/listaction_ops.h"
 #include "masterdata/items_ops.h"
@@ -32,12 +34,17 @@
 
 namespace writeops {
 
-// Every row of every table, as text, table by table in order of rowid.
+// Every row of every table, as text, table by table in order of rowid (on
+// the server: of the key, or of the whole row where there is none). Times
+// read as their stored text on either engine.
 inline QStringList dump()
 {
     QStringList out;
     QStringList tables;
-    {
+    if (TestDb::onServer()) {
+        tables = schema::tableNames();
+        tables.sort();
+    } else {
         QSqlQuery q(db::connection());
         q.exec(QStringLiteral("select name from sqlite_master where type='table' order by name"));
         while (q.next())
@@ -45,12 +52,19 @@ inline QStringList dump()
     }
     for (const QString &t : tables) {
         QSqlQuery q(db::connection());
-        if (!q.exec(QStringLiteral("select * from %1 order by rowid").arg(t)))
+        const QString sql = TestDb::onServer() ? QStringLiteral("select t.* from %1 t order by t").arg(t)
+                                               : QStringLiteral("select * from %1 order by rowid").arg(t);
+        if (!q.exec(sql))
             out << t + QStringLiteral(": ") + q.lastError().text();
         while (q.next()) {
             QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                row << (q.isNull(i) ? QStringLiteral("NULL")
+                        : v.typeId() == QMetaType::QDateTime ? fmt::stamp(v.toDateTime())
+                        : v.typeId() == QMetaType::QDate     ? fmt::day(v.toDate())
+                                                             : v.toString());
+            }
             out << t + QStringLiteral(": ") + row.join(u'|');
         }
     }

@@ -64,12 +64,12 @@ inline QVariant field(const QString &table, const QString &col, qint64 id)
     return TestDb::scalar(QStringLiteral("select %1 from %2 where ID=:p1").arg(col, table), {{":p1", id}});
 }
 
-// Makes a statement on TABLE fail from here on (the disk "fills up").
-inline void failOn(const QString &table, const QString &event, const QString &when = QStringLiteral("1"))
+// Makes a statement on TABLE fail from here on (the disk "fills up"), or
+// only a row change for which WHEN holds.
+inline void failOn(const QString &table, const QString &event, const QString &when = QString())
 {
-    TestDb::exec(QStringLiteral("create trigger fail_%1_%2 before %2 on %1 when %3 "
-                                "begin select raise(abort,'disk I/O error'); end")
-                     .arg(table, event, when));
+    TestDb::refuse(QStringLiteral("fail_%1_%2").arg(table, event), table, event, QStringLiteral("disk I/O error"),
+                   when);
 }
 
 inline void closeModals()

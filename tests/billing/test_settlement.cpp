@@ -271,11 +271,13 @@ void TestSettlement::card()
     if (cardExists)
         fx::card(cardNo, balance, state);
     // The bill is 5 + 0.1 + 16.1 = 21.2 as charged one by one, a sum that
-    // binary floating point makes a little more than 21.2.
+    // binary floating point makes a little more than 21.2 in SQLite's REAL
+    // column (the server's numeric holds it exactly).
     TestDb::exec(QStringLiteral("update tbl_lib set libmoney=5 where ID=:p1"), {{":p1", m_visit}});
     TestDb::exec(QStringLiteral("update tbl_lib set libmoney=libmoney+0.1 where ID=:p1"), {{":p1", m_visit}});
     TestDb::exec(QStringLiteral("update tbl_lib set libmoney=libmoney+16.1 where ID=:p1"), {{":p1", m_visit}});
-    QVERIFY(fx::field("tbl_lib", "libmoney", m_visit).toDouble() > 21.2);
+    if (!TestDb::onServer())
+        QVERIFY(fx::field("tbl_lib", "libmoney", m_visit).toDouble() > 21.2);
 
     openDialog(0, QStringLiteral("12"));
     QTest::keyClicks(m_dlg->Edit4, typed);

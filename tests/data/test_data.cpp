@@ -8,6 +8,7 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/format.h"
 #include "data/filemark.h"
 #include "data/procedures.h"
 #include "data/query.h"
@@ -23,16 +24,24 @@ private slots:
     void placeholders_data();
     void placeholders();
     void bindsAndReadsRegardlessOfCase();
+    void textsStoreAsTheyAre_data();
+    void textsStoreAsTheyAre();
+    void moneyStoresToTheFen();
+    void timesReadAsTheirStoredText();
     void missingParameterAndBadStatementThrow();
     void strictColumnsRefuseWrongValues_data();
     void strictColumnsRefuseWrongValues();
     void defaultsOfInsert();
+    void defaultTimeIsTheSecondTheVisitOpened();
     void textKeyMatchesIntegerKey();
     void periodFindsLinesWrittenEitherWay();
     void sumOverNoRowsIsNull();
     void oneCountRowPerDayAndSection();
+    void onePlateOpenOncePerSectionOnServer();
     void transactionRollsBackOnFailure();
     void savepointSwallowsOnlyItsOwnFailure();
+    void failedStatementEndsTheOperation();
+    void lostConnectionEndsTheOperation();
     void schemaCheck();
     void initialisationBacksUpAndEmptiesMovements();
     void deleteServiceRecord();
@@ -64,6 +73,8 @@ void TestData::placeholders_data()
                                       << QStringList{"p1", "p3"};
     QTest::newRow("colon in a literal") << "select '12:30:00' as t, :p1 as x" << "select '12:30:00' as t, ? as x"
                                         << QStringList{"p1"};
+    QTest::newRow("cast") << "select dotime::date, :p1 from t" << "select dotime::date, ? from t"
+                          << QStringList{"p1"};
 }
 
 void TestData::placeholders()
@@ -95,12 +106,94 @@ void TestData::bindsAndReadsRegardlessOfCase()
     QVERIFY(!q.next());
 }
 
+void TestData::textsStoreAsTheyAre_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("storedOnServer");  // when it differs
+    QTest::newRow("quote") << "it's" << QString();
+    QTest::newRow("two quotes") << "''" << QString();
+    QTest::newRow("backslash") << "back\\slash\\" << QString();
+    QTest::newRow("question mark") << "a?b" << QString();
+    QTest::newRow("placeholder") << ":p1" << QString();
+    QTest::newRow("dollar placeholder") << "$1" << QString();
+    QTest::newRow("dollar quote") << "$$x$$" << QString();
+    QTest::newRow("statement") << "'); drop table tbl_qx; --" << QString();
+    QTest::newRow("Chinese") << "可乐 雪碧" << QString();
+    QTest::newRow("empty") << "" << QString();
+    QTest::newRow("line breaks") << "a\nb\r\nc\t" << QString();
+    // The server's texts hold no NUL: the text ends there, as in an entry field.
+    QTest::newRow("NUL") << QStringLiteral("王%1五").arg(QChar(u'\0')) << "王";
+}
+
+// A text goes in and comes back as it was, whatever it holds; the table
+// is still there after it.
+void TestData::textsStoreAsTheyAre()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, storedOnServer);
+    TestDb t;
+    const qint64 id = openVisit(text, 0, 5);
+    const QString stored = TestDb::onServer() && !storedOnServer.isNull() ? storedOnServer : text;
+    QCOMPARE(TestDb::scalar(QStringLiteral("select cardno from tbl_lib where id=:p1"), {{":p1", id}}).toString(), stored);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select id from tbl_lib where cardno=:p1"), {{":p1", text}}).toLongLong(), id);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_qx")), 1);
+}
+
+void TestData::moneyStoresToTheFen()
+{
+    TestDb t;
+    const QList<Money> amounts = {Money::fromFen(10), Money::fromFen(1), Money::fromFen(-300),
+                                  Money::fromFen(99'999'999'99), Money::fromFen(0)};
+    for (const Money m : amounts) {
+        Query ins(QStringLiteral("insert into tbl_card(cardno,cardmoney) values(:p1,:p2)"));
+        ins.bind(QStringLiteral(":p1"), QString::number(m.fen())).bind(QStringLiteral(":p2"), m).exec();
+        Query q(QStringLiteral("select cardmoney from tbl_card where cardno=:p1"));
+        q.bind(QStringLiteral(":p1"), QString::number(m.fen()));
+        QVERIFY(q.first());
+        QCOMPARE(q.money(QStringLiteral("cardmoney")), m);
+    }
+    // Ten additions of 0.1 in the statement stay on the fen.
+    const qint64 id = openVisit(QStringLiteral("12"), 0, 0);
+    for (int i = 0; i < 10; ++i) {
+        Query up(QStringLiteral("Update tbl_lib set libmoney=round(libmoney+:p1, 2) where id=:p2"));
+        up.bind(QStringLiteral(":p1"), Money::fromFen(10)).bind(QStringLiteral(":p2"), id).exec();
+    }
+    Query q(QStringLiteral("select libmoney, libmoney - 1 as rest from tbl_lib where id=:p1"));
+    q.bind(QStringLiteral(":p1"), id);
+    QVERIFY(q.first());
+    QCOMPARE(q.money(QStringLiteral("libmoney")), Money::yuan(1));
+    QCOMPARE(q.money(QStringLiteral("rest")), Money());
+}
+
+void TestData::timesReadAsTheirStoredText()
+{
+    TestDb t;
+    const QDateTime midnight(QDate(2024, 2, 29), QTime(0, 0, 0));
+    TestDb::exec(QStringLiteral("insert into tbl_detail(cardno,domoney,dotime,keyid) values('1',1,:p1,1)"), {{":p1", midnight}});
+    TestDb::exec(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,:p1,:p2)"),
+                 {{":p1", QDate(2024, 2, 29)}, {":p2", QVariant::fromValue(Section::Women)}});
+    QCOMPARE(TestDb::scalar(QStringLiteral("select dotime from tbl_detail")).toString(),
+             QStringLiteral("2024-02-29 00:00:00"));
+    Query q(QStringLiteral("select * from tbl_mycount where sex=:p1"));
+    q.bind(QStringLiteral(":p1"), Section::Women);
+    QVERIFY(q.first());
+    QCOMPARE(q.text(QStringLiteral("mydate")), QStringLiteral("2024-02-29"));
+    QCOMPARE(q.value(QStringLiteral("mydate")), QVariant(QStringLiteral("2024-02-29")));
+    QVERIFY(TestDb::scalar(QStringLiteral("select gotime from tbl_lib")).isNull());
+    // A NULL time reads as NULL, not as an empty text.
+    openVisit(QStringLiteral("3"), 0, 5);
+    Query g(QStringLiteral("select gotime from tbl_lib"));
+    QVERIFY(g.first());
+    QVERIFY(g.isNull(QStringLiteral("gotime")));
+}
+
 void TestData::missingParameterAndBadStatementThrow()
 {
     TestDb t;
     Query q(QStringLiteral("select * from tbl_lib where cardno=:p1"));
     QVERIFY_THROWS_EXCEPTION(DbError, q.exec());
-    QVERIFY_THROWS_EXCEPTION(DbError, Query(QStringLiteral("select * from no_such_table")));
+    // SQLite refuses it when it is prepared, PostgreSQL when it runs.
+    QVERIFY_THROWS_EXCEPTION(DbError, Query(QStringLiteral("select * from no_such_table")).exec());
     try {
         execSql(QStringLiteral("insert into no_such_table values(1)"));
         QFAIL("no error");
@@ -109,18 +202,28 @@ void TestData::missingParameterAndBadStatementThrow()
     }
 }
 
+// SQLite's text columns of times take the one stored form only;
+// PostgreSQL's timestamp and date columns take any form of a time and hold
+// the time itself, which orders and compares the same whatever was typed.
 void TestData::strictColumnsRefuseWrongValues_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("money as digits") << "insert into tbl_lib(cardno,libmoney) values('1','30')" << true;
-    QTest::newRow("money as letters") << "insert into tbl_lib(cardno,libmoney) values('1','3a')" << false;
-    QTest::newRow("section as text digit") << "insert into tbl_lib(cardno,sex) values('1','1')" << true;
-    QTest::newRow("stamp") << "insert into tbl_detail(dotime) values('2024-01-31 08:00:00')" << true;
-    QTest::newRow("stamp with T") << "insert into tbl_detail(dotime) values('2024-01-31T08:00:00')" << false;
-    QTest::newRow("stamp without time") << "insert into tbl_output(OutputsTime) values('2024-01-31')" << false;
-    QTest::newRow("day") << "insert into tbl_mycount(mydate,sex,mycount) values('2024-01-31',0,1)" << true;
+    QTest::addColumn<bool>("okOnServer");
+    QTest::newRow("money as digits") << "insert into tbl_lib(cardno,libmoney) values('1','30')" << true << true;
+    QTest::newRow("money as letters") << "insert into tbl_lib(cardno,libmoney) values('1','3a')" << false << false;
+    QTest::newRow("section as text digit") << "insert into tbl_lib(cardno,sex) values('1','1')" << true << true;
+    QTest::newRow("section as letters") << "insert into tbl_lib(cardno,sex) values('1','m')" << false << false;
+    QTest::newRow("stamp") << "insert into tbl_detail(dotime) values('2024-01-31 08:00:00')" << true << true;
+    QTest::newRow("stamp with T") << "insert into tbl_detail(dotime) values('2024-01-31T08:00:00')" << false << true;
+    QTest::newRow("stamp without time") << "insert into tbl_output(OutputsTime) values('2024-01-31')" << false
+                                        << true;
+    QTest::newRow("stamp of no time") << "insert into tbl_output(OutputsTime) values('soon')" << false
+                                      << false;
+    QTest::newRow("day") << "insert into tbl_mycount(mydate,sex,mycount) values('2024-01-31',0,1)" << true << true;
     QTest::newRow("day with time") << "insert into tbl_mycount(mydate,sex,mycount) values('2024-01-31 00:00:00',0,1)"
+                                   << false << true;
+    QTest::newRow("day of no day") << "insert into tbl_mycount(mydate,sex,mycount) values('2024-02-30',0,1)" << true
                                    << false;
 }
 
@@ -128,6 +231,9 @@ void TestData::strictColumnsRefuseWrongValues()
 {
     QFETCH(QString, sql);
     QFETCH(bool, ok);
+    QFETCH(bool, okOnServer);
+    if (TestDb::onServer())
+        ok = okOnServer;
     TestDb t;
     bool threw = false;
     try {
@@ -155,6 +261,23 @@ void TestData::defaultsOfInsert()
     QCOMPARE(TestDb::scalar(QStringLiteral("select flag from tbl_lib_js")).toInt(), 0);
     QCOMPARE(TestDb::scalar(QStringLiteral("select inikc from tbl_param where ParamNO='3'")).toInt(), 0);
     QCOMPARE(TestDb::scalar(QStringLiteral("select pandiankc from tbl_param where ParamNO='3'")).toInt(), 0);
+}
+
+// A visit opened late in a second is stamped with that second, not the
+// next one: the settled-bill list looks for visits up to the clock's now.
+void TestData::defaultTimeIsTheSecondTheVisitOpened()
+{
+    TestDb t;
+    for (int i = 0; i < 3; ++i) {
+        while (QTime::currentTime().msec() < 700)
+            QTest::qSleep(10);
+        const QString before = fmt::stamp(QDateTime::currentDateTime());
+        const qint64 id = openVisit(QString::number(i), 0, 5);
+        const QString after = fmt::stamp(QDateTime::currentDateTime());
+        const QString libtime =
+            TestDb::scalar(QStringLiteral("select libtime from tbl_lib where id=:p1"), {{":p1", id}}).toString();
+        QVERIFY2(libtime >= before && libtime <= after, qPrintable(before + " " + libtime + " " + after));
+    }
 }
 
 void TestData::textKeyMatchesIntegerKey()
@@ -210,6 +333,27 @@ void TestData::oneCountRowPerDayAndSection()
     QCOMPARE(TestDb::count(QStringLiteral("tbl_mycount")), 2);
 }
 
+void TestData::onePlateOpenOncePerSectionOnServer()
+{
+    if (!TestDb::onServer())
+        QSKIP("SQLite's open-plate index is not unique yet");
+    TestDb t;
+    openVisit(QStringLiteral("12"), 0, 5);
+    openVisit(QStringLiteral("12"), 1, 5);     // the other section
+    openVisit(QStringLiteral("12"), 0, 5, 1);  // a settled visit of the plate
+    try {
+        openVisit(QStringLiteral("12"), 0, 5);
+        QFAIL("a second open visit of plate 12 was stored");
+    } catch (const DbError &e) {
+        QCOMPARE(e.state(), QStringLiteral("23505"));  // unique_violation
+    }
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 3);
+    execSql(QStringLiteral("update tbl_lib set libflag=1 where cardno='12' and sex=0"));
+    openVisit(QStringLiteral("12"), 0, 5);  // settled, the plate is free again
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib"), QStringLiteral("libflag=0")), 2);
+    QCOMPARE(schema::problems(), QStringList());
+}
+
 void TestData::transactionRollsBackOnFailure()
 {
     TestDb t;
@@ -250,6 +394,65 @@ void TestData::savepointSwallowsOnlyItsOwnFailure()
     QCOMPARE(TestDb::scalar(QStringLiteral("select inikc from tbl_param where id=1")).toInt(), -1);
 }
 
+// A statement that fails inside an operation fails the operation: nothing
+// of it stays. PostgreSQL refuses every later statement of the transaction;
+// they report the failure that ended it, not the server's "current
+// transaction is aborted".
+void TestData::failedStatementEndsTheOperation()
+{
+    TestDb t;
+    QString first;
+    try {
+        Transaction tx;
+        openVisit(QStringLiteral("1"), 0, 5);
+        try {
+            execSql(QStringLiteral("insert into tbl_lib(cardno,libmoney) values('2','x')"));
+            QFAIL("no error");
+        } catch (const DbError &e) {
+            first = e.text();
+        }
+        if (TestDb::onServer()) {
+            try {
+                openVisit(QStringLiteral("3"), 0, 5);
+                QFAIL("a statement after the failure ran");
+            } catch (const DbError &e) {
+                QCOMPARE(e.text(), first);
+            }
+            QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        }
+    } catch (const DbError &) {
+        QFAIL("the failure escaped");
+    }
+    QCOMPARE(Transaction::depth(), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 0);
+    // The connection works on.
+    openVisit(QStringLiteral("4"), 0, 5);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+}
+
+// The server's counterpart of SQLite rolling a transaction back by itself:
+// the connection ends in the middle of an operation. A savepoint does not
+// swallow that, nothing of the operation is stored, and every later
+// statement of it reports the failure.
+void TestData::lostConnectionEndsTheOperation()
+{
+    if (!TestDb::onServer())
+        QSKIP("SQLite's own rollback is tried by test_fullfile and test_faults");
+    TestDb t;
+    const QString pid = TestDb::scalar(QStringLiteral("select pg_backend_pid()")).toString();
+    try {
+        Transaction tx;
+        openVisit(QStringLiteral("1"), 0, 5);
+        TestDb::serverExec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+        ignoringFailure([] { openVisit(QStringLiteral("2"), 0, 5); });
+        QFAIL("the savepoint swallowed the lost connection");
+    } catch (const DbError &) {
+    }
+    QCOMPARE(Transaction::depth(), 0);
+    t.reopen();
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 0);
+}
+
 void TestData::schemaCheck()
 {
     TestDb t;
@@ -271,6 +474,16 @@ void TestData::initialisationBacksUpAndEmptiesMovements()
     execSql(QStringLiteral("insert into tbl_js(jsno,jsname,remark) values('8','李娜','')"));
     execSql(QStringLiteral("insert into tbl_card(cardno,cardmoney,cardstate) values('100001',50,0)"));
     execSql(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,'2026-03-04',0)"));
+
+    if (TestDb::onServer()) {
+        // No backup of a server database yet, so nothing is emptied.
+        QVERIFY_THROWS_EXCEPTION(DbError, procedures::call(QStringLiteral("sp_qrtepa_setlibini;1")));
+        QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+        QCOMPARE(TestDb::count(QStringLiteral("tbl_detail")), 1);
+        QCOMPARE(TestDb::count(QStringLiteral("tbl_mycount")), 1);
+        QCOMPARE(Transaction::depth(), 0);
+        return;
+    }
 
     procedures::call(QStringLiteral("sp_qrtepa_setlibini;1"));
 

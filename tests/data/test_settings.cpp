@@ -1,5 +1,6 @@
 // tepa.ini as stations write it: values out of range keep their defaults,
-// and the file is read in the encoding it was written in.
+// and the file is read in the encoding it was written in; the [Database]
+// section chooses the engine.
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -23,7 +24,8 @@ QByteArray encoded(const QString &text, const char *encoding)
     return e.encode(text);
 }
 
-StationSettings readBytes(const QByteArray &bytes)
+template <class Settings = StationSettings>
+Settings readBytes(const QByteArray &bytes)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tepa.ini"));
@@ -31,7 +33,7 @@ StationSettings readBytes(const QByteArray &bytes)
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
     f.close();
-    return StationSettings::read(path);
+    return Settings::read(path);
 }
 
 }  // namespace
@@ -46,6 +48,8 @@ private slots:
     void encodings();
     void receiptKeys_data();
     void receiptKeys();
+    void database_data();
+    void database();
 };
 
 void TestSettings::ranges_data()
@@ -127,6 +131,55 @@ void TestSettings::receiptKeys()
     QTEST(s.HouseName, "house");
     QTEST(s.PrintReceipt, "print");
     QTEST(s.ReceiptPrinter, "printer");
+}
+
+void TestSettings::database_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("no section") << QByteArray("[Station]\nIniPrice=8\n") << "QSQLITE" << "" << 5432 << "" << ""
+                                << "" << false;
+    QTest::newRow("section without driver") << QByteArray("[Database]\nHost=db1\n") << "QSQLITE" << "db1" << 5432
+                                            << "" << "" << "" << false;
+    QTest::newRow("all keys") << QByteArray("[Database]\nDriver=QPSQL\nHost=192.168.1.5\nPort=5433\nName=tepa\n"
+                                            "User=desk\nPassword=s3cret\n")
+                              << "QPSQL" << "192.168.1.5" << 5433 << "tepa" << "desk" << "s3cret" << true;
+    QTest::newRow("names in any case") << QByteArray("[DATABASE]\r\ndriver = qpsql\r\nNAME=tepa\r\nuser=desk\r\n")
+                                       << "QPSQL" << "" << 5432 << "tepa" << "desk" << "" << true;
+    QTest::newRow("quoted password keeps its blanks")
+        << QByteArray("[Database]\nDriver=QPSQL\nPassword=\" a b \"\n") << "QPSQL" << "" << 5432 << "" << ""
+        << " a b " << true;
+    QTest::newRow("port out of range") << QByteArray("[Database]\nDriver=QPSQL\nPort=70000\n") << "QPSQL" << ""
+                                       << 5432 << "" << "" << "" << true;
+    QTest::newRow("port not a number") << QByteArray("[Database]\nDriver=QPSQL\nPort=pg\n") << "QPSQL" << "" << 5432
+                                       << "" << "" << "" << true;
+    QTest::newRow("explicit SQLite") << QByteArray("[Database]\nDriver=QSQLITE\nName=ignored\n") << "QSQLITE" << ""
+                                     << 5432 << "ignored" << "" << "" << false;
+    QTest::newRow("another driver") << QByteArray("[Database]\nDriver=QMYSQL\n") << "QMYSQL" << "" << 5432 << ""
+                                    << "" << "" << false;
+    QTest::newRow("keys of other sections") << QByteArray("[Station]\nDriver=QPSQL\nName=x\n[Database]\nUser=u\n")
+                                            << "QSQLITE" << "" << 5432 << "" << "u" << "" << false;
+    QTest::newRow("first of two equal keys") << QByteArray("[Database]\nDriver=QPSQL\nDriver=QSQLITE\n") << "QPSQL"
+                                             << "" << 5432 << "" << "" << "" << true;
+}
+
+void TestSettings::database()
+{
+    QFETCH(QByteArray, ini);
+    const DatabaseSettings s = readBytes<DatabaseSettings>(ini);
+    QTEST(s.Driver, "driver");
+    QTEST(s.Host, "host");
+    QTEST(s.Port, "port");
+    QTEST(s.Name, "name");
+    QTEST(s.User, "user");
+    QTEST(s.Password, "password");
+    QTEST(s.isServer(), "server");
 }
 
 QTEST_MAIN(TestSettings)

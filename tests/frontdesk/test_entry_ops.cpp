@@ -2,7 +2,12 @@
 // database: visits, lines and their copies, the guest count, technician
 // records, stock issues; and the open-visit lookups.
 
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "data/clock.h"
 #include "data/query.h"
@@ -37,19 +42,30 @@ qint64 guests(int sex)
         .toLongLong();
 }
 
+// The rows of SQL, each as its FIELDS joined by "/", joined by ";".
+QString rows(const char *sql, std::initializer_list<const char *> fields)
+{
+    Query q(QString::fromUtf8(sql));
+    QStringList out;
+    while (q.next()) {
+        QStringList row;
+        for (const char *f : fields)
+            row << q.text(QLatin1String(f));
+        out << row.join(u'/');
+    }
+    return out.join(u';');
+}
+
 // Everything an entry can write, as one comparable snapshot.
 QStringList snapshot()
 {
-    QStringList out;
-    for (const char *sql : {"select group_concat(ID||'/'||cardno||'/'||sex||'/'||libmoney||'/'||libflag, ';') from tbl_lib",
-                            "select group_concat(keyid||'/'||cardno||'/'||dotail||'/'||domoney, ';') from tbl_detail",
-                            "select count(*) from tbl_detail_back",
-                            "select group_concat(sex||'/'||mycount, ';') from tbl_mycount",
-                            "select count(*) from tbl_lib_js",
-                            "select count(*) from tbl_output",
-                            "select group_concat(ParamNO||'/'||inikc, ';') from tbl_param"})
-        out << TestDb::scalar(QString::fromUtf8(sql)).toString();
-    return out;
+    return {rows("select * from tbl_lib order by ID", {"ID", "cardno", "sex", "libmoney", "libflag"}),
+            rows("select * from tbl_detail order by ID", {"keyid", "cardno", "dotail", "domoney"}),
+            TestDb::scalar(QStringLiteral("select count(*) from tbl_detail_back")).toString(),
+            rows("select * from tbl_mycount order by mydate, sex", {"sex", "mycount"}),
+            TestDb::scalar(QStringLiteral("select count(*) from tbl_lib_js")).toString(),
+            TestDb::scalar(QStringLiteral("select count(*) from tbl_output")).toString(),
+            rows("select * from tbl_param order by ID", {"ParamNO", "inikc"})};
 }
 
 }  // namespace
@@ -79,6 +95,7 @@ private slots:
     void plateIsStoredAsItsValue();
     void sectionsKeepTheirOwnVisits();
     void guestsOfADayAddUp();
+    void guestCountedAtTheSameMomentByAnotherDesk();
 
     void reportOnOpenVisit();
     void reportOpensVisit();
@@ -461,31 +478,71 @@ void TestEntryOps::reportAmountsAccepted()
     QCOMPARE(TestDb::scalar("select domoney from tbl_lib_js").toDouble(), double(yuan));
 }
 
+// Another desk counts the section's first guest of the day while this desk
+// checks one in: the other desk's row is not yet committed when this desk
+// looks for it. Both guests count, and the check-in does not fail.
+void TestEntryOps::guestCountedAtTheSameMomentByAnotherDesk()
+{
+    std::promise<void> counted;
+    std::thread other([&] {
+        {
+            QSqlDatabase c = m_db->otherDesk(QStringLiteral("other desk"));
+            QSqlQuery q(c);
+            q.exec(QStringLiteral("begin"));
+            q.exec(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,'2024-01-31',0)"));
+            counted.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            q.exec(QStringLiteral("commit"));
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other desk"));
+    });
+    counted.get_future().wait();
+    EntryResult r = EntryResult::BadEntry;
+    try {
+        r = EnterItems(Section::Men, QStringLiteral("12"));
+    } catch (const DbError &e) {
+        other.join();
+        QFAIL(qPrintable(e.text()));
+    }
+    other.join();
+    QCOMPARE(r, EntryResult::Done);
+    QCOMPARE(guests(0), 2);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_mycount")), 1);
+}
+
 void TestEntryOps::failureLeavesNoTrace_data()
 {
-    QTest::addColumn<QString>("trigger");  // makes one statement of the entry fail
+    // The table and the row change that fail one statement of the entry.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("when");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("report");
-    const QString failInsert = QStringLiteral("create trigger t before insert on %1 when (select count(*) from %1) >= %2 "
-                                              "begin select raise(abort, 'disk I/O error'); end");
-    QTest::newRow("new visit, copy of the admission line") << failInsert.arg("tbl_detail_back").arg(0) << "16" << false;
-    QTest::newRow("new visit, guest count")
-        << "create trigger t before update on tbl_mycount begin select raise(abort, 'disk I/O error'); end" << "16"
-        << false;
-    QTest::newRow("open visit, second item line") << failInsert.arg("tbl_detail").arg(3) << "14.3.5" << false;
-    QTest::newRow("new visit, second item copy") << failInsert.arg("tbl_detail_back").arg(3) << "16.3.5" << false;
-    QTest::newRow("open visit, copy of the service line") << failInsert.arg("tbl_detail_back").arg(0) << "15.30.8" << true;
-    QTest::newRow("new visit, technician record") << failInsert.arg("tbl_lib_js").arg(0) << "17.30.8" << true;
+    const QString rows = QStringLiteral("(select count(*) from %1) >= %2");
+    QTest::newRow("new visit, copy of the admission line")
+        << "tbl_detail_back" << "insert" << rows.arg("tbl_detail_back").arg(0) << "16" << false;
+    QTest::newRow("new visit, guest count") << "tbl_mycount" << "update" << "" << "16" << false;
+    QTest::newRow("open visit, second item line")
+        << "tbl_detail" << "insert" << rows.arg("tbl_detail").arg(3) << "14.3.5" << false;
+    QTest::newRow("new visit, second item copy")
+        << "tbl_detail_back" << "insert" << rows.arg("tbl_detail_back").arg(3) << "16.3.5" << false;
+    QTest::newRow("open visit, copy of the service line")
+        << "tbl_detail_back" << "insert" << rows.arg("tbl_detail_back").arg(0) << "15.30.8" << true;
+    QTest::newRow("new visit, technician record")
+        << "tbl_lib_js" << "insert" << rows.arg("tbl_lib_js").arg(0) << "17.30.8" << true;
 }
 
 void TestEntryOps::failureLeavesNoTrace()
 {
-    QFETCH(QString, trigger);
+    QFETCH(QString, table);
+    QFETCH(QString, event);
+    QFETCH(QString, when);
     QFETCH(QString, text);
     QFETCH(bool, report);
     EnterItems(Section::Men, QStringLiteral("14"));
     EnterItems(Section::Men, QStringLiteral("15"));
-    TestDb::exec(trigger);
+    TestDb::refuse(QStringLiteral("t"), table, event, QStringLiteral("disk I/O error"), when);
     const QStringList before = snapshot();
     try {
         report ? ReportService(Section::Men, text) : EnterItems(Section::Men, text);
@@ -495,7 +552,7 @@ void TestEntryOps::failureLeavesNoTrace()
     }
     QCOMPARE(snapshot(), before);
     // and the next entry goes through once the fault is gone
-    TestDb::exec(QStringLiteral("drop trigger t"));
+    TestDb::allow(QStringLiteral("t"), table);
     QCOMPARE(report ? ReportService(Section::Men, text) : EnterItems(Section::Men, text), EntryResult::Done);
     QVERIFY(snapshot() != before);
 }
@@ -513,9 +570,7 @@ void TestEntryOps::womenReportRefusedByDatabase()
     QFETCH(QString, table);
     EnterItems(Section::Women, QStringLiteral("12"));
     EnterItems(Section::Men, QStringLiteral("12"));
-    TestDb::exec(QStringLiteral("create trigger fail_insert before insert on %1 "
-                                "begin select raise(abort, 'refused'); end")
-                     .arg(table));
+    TestDb::refuse(QStringLiteral("fail_insert"), table, QStringLiteral("insert"), QStringLiteral("refused"));
     const QStringList before = snapshot();
     // The women's desk answers with its own message: nothing is left, the
     // raised total included.
@@ -530,28 +585,31 @@ void TestEntryOps::womenReportRefusedByDatabase()
 
 void TestEntryOps::stockFailureDoesNotStopSale_data()
 {
-    QTest::addColumn<QString>("trigger");
+    // The table and the row change refused; no event: the table is dropped.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("when");
     QTest::addColumn<int>("outputs");
     QTest::addColumn<int>("stock");
     // The issue and the lower stock go together: when either is refused,
     // neither stays, and the stock still equals what its issues say.
-    QTest::newRow("stock issue refused")
-        << "create trigger t before insert on tbl_output begin select raise(abort, 'no'); end" << 0 << 48;
-    QTest::newRow("decrement refused")
-        << "create trigger t before update of inikc on tbl_param begin select raise(abort, 'no'); end" << 0 << 48;
-    QTest::newRow("second decrement refused")
-        << "create trigger t before update of inikc on tbl_param when new.inikc < 47 "
-           "begin select raise(abort, 'no'); end"
-        << 1 << 47;
-    QTest::newRow("stock issue table gone") << "drop table tbl_output" << -1 << 48;
+    QTest::newRow("stock issue refused") << "tbl_output" << "insert" << "" << 0 << 48;
+    QTest::newRow("decrement refused") << "tbl_param" << "update of inikc" << "" << 0 << 48;
+    QTest::newRow("second decrement refused") << "tbl_param" << "update of inikc" << "new.inikc < 47" << 1 << 47;
+    QTest::newRow("stock issue table gone") << "tbl_output" << "" << "" << -1 << 48;
 }
 
 void TestEntryOps::stockFailureDoesNotStopSale()
 {
-    QFETCH(QString, trigger);
+    QFETCH(QString, table);
+    QFETCH(QString, event);
+    QFETCH(QString, when);
     QFETCH(int, outputs);
     QFETCH(int, stock);
-    TestDb::exec(trigger);
+    if (event.isEmpty())
+        TestDb::exec(QStringLiteral("drop table ") + table);
+    else
+        TestDb::refuse(QStringLiteral("t"), table, event, QStringLiteral("no"), when);
     QCOMPARE(EnterItems(Section::Men, QStringLiteral("12.3.3.5")), EntryResult::Done);
     QCOMPARE(total(QStringLiteral("12"), 0), 21.0);
     QCOMPARE(TestDb::count("tbl_detail"), 3);

@@ -808,6 +808,8 @@ void TestFrmMain::initialisation_data()
 
 void TestFrmMain::initialisation()
 {
+    if (TestDb::onServer())
+        QSKIP("the initialisation of a server database waits for its backup");
     QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(int, confirm);

@@ -238,7 +238,7 @@ private:
 
 Money openTotal()
 {
-    return Money::fromStored(TestDb::scalar(QStringLiteral("select total(libmoney) from tbl_lib where libflag=0")).toDouble());
+    return Money::fromStored(TestDb::scalar(QStringLiteral("select coalesce(sum(libmoney),0) from tbl_lib where libflag=0")).toDouble());
 }
 
 void addItem(const QString &no, const QString &name, double price, int stockKept)

@@ -37,8 +37,7 @@ inline int counted(const QString &no) { return itemField(no, QStringLiteral("pan
 // Makes every OP (insert, update, delete) on TABLE fail from now on.
 inline void failOn(const QString &table, const QString &op)
 {
-    TestDb::exec(QStringLiteral("create trigger fail_%1_%2 before %2 on %1 begin select raise(abort, 'locked'); end")
-                     .arg(table, op));
+    TestDb::refuse(QStringLiteral("fail_%1_%2").arg(table, op), table, op, QStringLiteral("locked"));
 }
 
 }  // namespace mdfixture

@@ -1195,7 +1195,7 @@ void TestFrmSystem::failedServiceSaveKeepsAdding()
     QCOMPARE(sheet.edtxm_mc->text(), name);
 
     if (refuseInsert)
-        TestDb::exec(QStringLiteral("drop trigger fail_tbl_service_insert"));
+        TestDb::allow(QStringLiteral("fail_tbl_service_insert"), QStringLiteral("tbl_service"));
     sheet.edtxm_mc->setText(QStringLiteral("修脚"));
     sheet.edtxm_price->setText(QStringLiteral("30"));
     QTest::mouseClick(sheet.btnxm_save, Qt::LeftButton);

@@ -386,8 +386,7 @@ void TestTechnicians::failedSaveKeepsTheEditorAsItWas()
     TestDb t;
     const QString id = addTech(QStringLiteral("07"), QStringLiteral("小王"), QStringLiteral("secret"));
     const QString op = editing ? QStringLiteral("update") : QStringLiteral("insert");
-    TestDb::exec(QStringLiteral("create trigger refuse before %1 on tbl_js begin select raise(abort, 'locked'); end")
-                     .arg(op));
+    TestDb::refuse(QStringLiteral("refuse"), QStringLiteral("tbl_js"), op, QStringLiteral("locked"));
     Msg::ScriptedAnswerer ans;
     TFrmJS w;
     w.show();

@@ -10,6 +10,7 @@
 #include "data/database.h"
 #include "data/filemark.h"
 #include "data/query.h"
+#include "data/settings.h"
 #include "tests/support/testdb.h"
 
 namespace {
@@ -64,6 +65,7 @@ private slots:
     void backupIsMarkedAndOpens();
     void checkFindsProblems();
     void exportWritesTheListOrSaysWhyNot();
+    void serverHouse();
     void badArguments_data();
     void badArguments();
     void commandLine_data();
@@ -235,6 +237,73 @@ void TestAdmin::exportWritesTheListOrSaysWhyNot()
     }
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"cards.csv"});
+}
+
+// A tepa.ini naming a server database: init fills it once, demo and
+// add-cards write there, check reads it, backup is left to the server's
+// tools, and the program starts on it. The password shows nowhere.
+void TestAdmin::serverHouse()
+{
+    if (!TestDb::server())
+        QSKIP("no PostgreSQL test server (CALDERIS_PG_HOST is not set; scripts/pgserver.sh starts one)");
+    const QString secret = QStringLiteral("Adm-9-secret");
+    const QString role = TestDb::newServerRole(secret);
+    TestDb::serverExec(QStringLiteral("alter role %1 createdb").arg(role));
+    DatabaseSettings s = *TestDb::server();
+    s.User = role;
+    s.Password = secret;
+    QTemporaryDir dir, demo, missing;
+    const auto writeIni = [&](const QString &where, const QString &name) {
+        QFile ini(QDir(where).filePath(QStringLiteral("tepa.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Database]\nDriver=QPSQL\nHost=%1\nPort=%2\nName=%3\nUser=%4\nPassword=%5\n")
+                      .arg(s.Host).arg(s.Port).arg(name, s.User, s.Password).toUtf8());
+    };
+    const QString house = TestDb::newServerDatabase(), demoHouse = TestDb::newServerDatabase();
+    for (const QString &name : {house, demoHouse})
+        TestDb::serverExec(QStringLiteral("alter database %1 owner to %2").arg(name, role));
+    writeIni(dir.path(), house);
+    writeIni(demo.path(), demoHouse);
+    writeIni(missing.path(), house + QStringLiteral("_gone"));
+
+    QList<Run> runs;
+    runs << admin({QStringLiteral("init"), dir.path()});
+    QCOMPARE(runs.last().code, 0);
+    runs << admin({QStringLiteral("init"), dir.path()});  // once only
+    QCOMPARE(runs.last().code, 1);
+    QVERIFY2(runs.last().err.contains(QStringLiteral("already")), qPrintable(runs.last().err));
+    runs << admin({QStringLiteral("add-cards"), dir.path(), QStringLiteral("200001"), QStringLiteral("3"),
+                   QStringLiteral("50.5")});
+    QCOMPARE(runs.last().code, 0);
+    runs << admin({QStringLiteral("check"), dir.path()});
+    QCOMPARE(runs.last().code, 0);
+    runs << admin({QStringLiteral("demo"), demo.path()});
+    QCOMPARE(runs.last().code, 0);
+    runs << admin({QStringLiteral("backup"), dir.path(), dir.filePath(QStringLiteral("x.bak"))});
+    QCOMPARE(runs.last().code, 1);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.bak"))));
+    for (const char *cmd : {"init", "check"}) {
+        runs << admin({QLatin1String(cmd), missing.path()});
+        QCOMPARE(runs.last().code, 1);
+    }
+    for (const Run &r : runs)
+        QVERIFY2(!r.out.contains(secret) && !r.err.contains(secret), qPrintable(r.out + r.err));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("tepa.ini")});
+
+    s.Name = house;
+    QCOMPARE(db::openServer(s), QString());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 3);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select cardmoney from tbl_card where cardno='200002'")).toDouble(), 50.5);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_param"), QStringLiteral("ParamNO='5xz'")), 1);
+    execSql(QStringLiteral("drop index ix_card_no"));
+    db::close();
+    runs << admin({QStringLiteral("check"), dir.path()});
+    QCOMPARE(runs.last().code, 1);
+    QVERIFY2(runs.last().out.contains(QStringLiteral("missing index ix_card_no")), qPrintable(runs.last().out));
+    s.Name = demoHouse;
+    QCOMPARE(db::openServer(s), QString());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 20);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_js")), 5);
 }
 
 void TestAdmin::badArguments_data()

@@ -1,0 +1,36 @@
+#pragma once
+// The two engines the program runs on, and every statement or fragment that
+// differs between them. The operations write their statements once, in the
+// words both engines understand; what SQLite and PostgreSQL say differently
+// is asked for here.
+//
+// SQLite: tepa.dll beside the program, one desk. PostgreSQL: one server
+// database shared by several desks.
+
+#include <QString>
+
+namespace dialect {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// The engine of the shared connection (SQLite while none is open).
+Engine engine();
+inline bool onServer() { return engine() == Engine::PostgreSQL; }
+// Set by db::open and db::connect when the shared connection changes.
+void setEngine(Engine e);
+
+// The start of an operation's transaction. SQLite takes its write lock at
+// once, so that two writers cannot both read first and then collide.
+QString begin();
+
+// A number that grows with the time between two date-time expressions, for
+// "the one nearest to": SQLite's days, PostgreSQL's seconds.
+QString distanceInTime(const QString &a, const QString &b);
+
+// The columns of table :p1 of the open database, one row each, field "name".
+QString tableColumns();
+// Whether index :p1 exists: one row, field "n" (0 or 1), and field "uniq"
+// (1 when it is a unique index).
+QString indexState();
+
+}  // namespace dialect
