@@ -1,5 +1,7 @@
 #include "data/dialect.h"
 
+#include <QRegularExpression>
+
 namespace {
 dialect::Engine g_engine = dialect::Engine::SQLite;
 }
@@ -37,6 +39,13 @@ QString indexState()
                               "where c.relname=lower(:p1) and c.relnamespace=current_schema()::regnamespace");
     return QStringLiteral("select count(*) as n, coalesce(max(\"unique\"), 0) as uniq from pragma_index_list("
                           "(select tbl_name from sqlite_master where type='index' and name=:p1)) where name=:p1");
+}
+
+QString withoutIndexHints(const QString &sql)
+{
+    static const QRegularExpression hint(QStringLiteral("(^|[\\s(])\\+(?=[A-Za-z_])"));
+    QString out = sql;
+    return out.replace(hint, QStringLiteral("\\1"));
 }
 
 }  // namespace dialect

@@ -33,4 +33,9 @@ QString tableColumns();
 // (1 when it is a unique index).
 QString indexState();
 
+// SQL without SQLite's planner hints: a unary "+" before a column keeps
+// SQLite off that column's index; PostgreSQL plans for itself and has no
+// unary plus for texts and times.
+QString withoutIndexHints(const QString &sql);
+
 }  // namespace dialect

@@ -219,7 +219,7 @@ Query::Query(const QString &sql)
         // round trip; PREPARE would take three and cannot take DDL). A
         // forward-only query there streams its rows and is cut off by the
         // next statement on the connection, so the rows are read whole.
-        m_text = positional(sql, &m_names, &m_offsets);
+        m_text = positional(dialect::withoutIndexHints(sql), &m_names, &m_offsets);
         return;
     }
     m_q.setForwardOnly(true);

@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "data/database.h"
+#include "data/dialect.h"
 #include "data/query.h"
 
 // A statement that reads a long list straight from SQLite on the shared
@@ -32,6 +33,12 @@ class RowStatement {
 public:
     explicit RowStatement(const QString &sql)
     {
+        // On the server the query helper carries the statement; the fields
+        // are read from its row.
+        if (dialect::onServer()) {
+            m_server = std::make_unique<Query>(sql);
+            return;
+        }
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db::handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
             fail();
@@ -40,21 +47,39 @@ public:
     RowStatement(const RowStatement &) = delete;
     RowStatement &operator=(const RowStatement &) = delete;
 
-    RowStatement &bind(const char *name, qint64 value) { return check(sqlite3_bind_int64(m_stmt, index(name), value)); }
+    RowStatement &bind(const char *name, qint64 value)
+    {
+        if (m_server) {
+            m_server->bind(QLatin1String(name), value);
+            return *this;
+        }
+        return check(sqlite3_bind_int64(m_stmt, index(name), value));
+    }
     RowStatement &bind(const char *name, const QString &value)
     {
+        if (m_server) {
+            m_server->bind(QLatin1String(name), value);
+            return *this;
+        }
         const QByteArray text = value.toUtf8();
         return check(sqlite3_bind_text(m_stmt, index(name), text.constData(), int(text.size()), SQLITE_TRANSIENT));
     }
     // Runs the statement from its first row again, with the values bound.
     RowStatement &exec()
     {
-        sqlite3_reset(m_stmt);
+        if (m_server)
+            m_server->exec();
+        else
+            sqlite3_reset(m_stmt);
         return *this;
     }
     // The next row; false after the last one.
     bool next()
     {
+        if (m_server) {
+            m_texts.clear();
+            return m_server->next();
+        }
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
             return true;
@@ -63,16 +88,34 @@ public:
         return false;
     }
 
-    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    bool isNull(int column) const
+    {
+        return m_server ? m_server->at(column).isNull() : sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    }
+    qint64 integer(int column) const
+    {
+        return m_server ? m_server->at(column).toLongLong() : sqlite3_column_int64(m_stmt, column);
+    }
+    double real(int column) const
+    {
+        return m_server ? m_server->at(column).toDouble() : sqlite3_column_double(m_stmt, column);
+    }
     // The text of the field, valid until the next row.
     QByteArrayView utf8(int column) const
     {
+        if (m_server) {
+            if (m_texts.size() <= size_t(column))
+                m_texts.resize(size_t(column) + 1);
+            m_texts[size_t(column)] = m_server->at(column).toString().toUtf8();
+            return QByteArrayView(m_texts[size_t(column)]);
+        }
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
         return QByteArrayView(p, sqlite3_column_bytes(m_stmt, column));
     }
-    QString text(int column) const { return QString::fromUtf8(utf8(column)); }
+    QString text(int column) const
+    {
+        return m_server ? m_server->at(column).toString() : QString::fromUtf8(utf8(column));
+    }
 
 private:
     int index(const char *name) const
@@ -96,6 +139,8 @@ private:
     }
 
     sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<Query> m_server;          // on PostgreSQL
+    mutable std::vector<QByteArray> m_texts;  // the server row's texts, as UTF-8
 };
 
 // Texts that repeat down a long list (plates, items, names), made once and
