@@ -77,10 +77,10 @@ void TestCardOps::topUpNameAndMobile()
 void TestCardOps::topUpStoresTheAmountOnTheFen_data()
 {
     QTest::addColumn<qint64>("fen");
-    QTest::addColumn<QString>("stored");  // the REAL as SQLite prints it
-    QTest::newRow("whole") << qint64(100000) << "1000.0";
-    QTest::newRow("the most") << qint64(9999900) << "99999.0";
-    QTest::newRow("zero") << qint64(0) << "0.0";
+    QTest::addColumn<QString>("stored");  // the stored value in full
+    QTest::newRow("whole") << qint64(100000) << "1000";
+    QTest::newRow("the most") << qint64(9999900) << "99999";
+    QTest::newRow("zero") << qint64(0) << "0";
 }
 
 void TestCardOps::topUpStoresTheAmountOnTheFen()
@@ -90,8 +90,9 @@ void TestCardOps::topUpStoresTheAmountOnTheFen()
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
     QCOMPARE(cards::topUp(QStringLiteral("100001"), Money::fromFen(fen), QString(), QString()), cards::Outcome::Done);
-    // The column holds the double nearest to the amount, no artefact.
-    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cast(cardmoney as text)")).toString(), stored);
+    // The column holds the double nearest to the amount (PostgreSQL: the
+    // exact decimal), no artefact: its value to the last digit is the amount.
+    QCOMPARE(QString::number(field(QStringLiteral("100001"), QStringLiteral("cardmoney")).toDouble(), 'g', 17), stored);
     QCOMPARE(cards::find(QStringLiteral("100001"))->money, std::optional<Money>(Money::fromFen(fen)));
 }
 
@@ -346,11 +347,16 @@ void TestCardOps::paymentTimesKeptAsNumbers()
         QCOMPARE(cards::stampText(packed), stored);
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
-    // a time of another shape gets past the table's check only as NULL
+    // A time of another shape gets past the table's check only as NULL; on
+    // PostgreSQL the column holds real times only, so digits that are no
+    // time cannot be stored either.
+    const bool storable =
+        packed >= 0 && (!TestDb::onServer() ||
+                        QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
     addPayment(QStringLiteral("100001"), QStringLiteral("12"), QStringLiteral("茶"), 5,
-               packed >= 0 ? stored : QString());
+               storable ? stored : QString());
     const auto rows = cards::listRows(false, QStringLiteral("100001"), true);
-    QCOMPARE(rows.at(1).at(cards::ColMoney), packed >= 0 ? stored : QString());
+    QCOMPARE(rows.at(1).at(cards::ColMoney), storable ? stored : QString());
 }
 
 QTEST_GUILESS_MAIN(TestCardOps)
