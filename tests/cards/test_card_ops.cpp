@@ -27,6 +27,8 @@ private slots:
     void allCardsLeaveOutReservedAndNullMobiles();
     void oneCardListsEvenAReservedCard();
     void paymentsFollowTheirCard();
+    void listKeepsItsOrderAfterWrites_data();
+    void listKeepsItsOrderAfterWrites();
     void listShowsAmountsOnTheFen_data();
     void listShowsAmountsOnTheFen();
     void balanceThatIsNoNumberStopsTheList();
@@ -286,6 +288,46 @@ void TestCardOps::paymentsFollowTheirCard()
 
     const auto one = cards::listRows(false, QStringLiteral("100002"), true);
     QCOMPARE(one.size(), 1);
+}
+
+// Cards stand in the order they were issued and a card's payments in the
+// order they were written, also after the cards were topped up, debited or
+// reported lost (PostgreSQL stores a changed row anew, elsewhere in the
+// table), whether a card's payments are read card by card, after the whole
+// payment table was read ahead, or partly each way.
+void TestCardOps::listKeepsItsOrderAfterWrites_data()
+{
+    QTest::addColumn<int>("aheadFirst");  // payments read ahead before the first row (-1: none)
+    QTest::newRow("card by card") << -1;
+    QTest::newRow("read ahead in part") << 2;
+    QTest::newRow("read ahead whole") << 100;
+}
+
+void TestCardOps::listKeepsItsOrderAfterWrites()
+{
+    QFETCH(int, aheadFirst);
+    TestDb t;
+    for (const char *no : {"100001", "100002", "100003", "100004"})
+        addCard(QLatin1String(no), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    addPayment(QStringLiteral("100003"), QStringLiteral("12"), QStringLiteral("浴资"), 5, QStringLiteral("2024-01-31 10:00:00"));
+    addPayment(QStringLiteral("100001"), QStringLiteral("7"), QStringLiteral("浴资"), 5, QStringLiteral("2024-01-31 11:00:00"));
+    addPayment(QStringLiteral("100003"), QStringLiteral("12"), QStringLiteral("茶"), 8, QStringLiteral("2024-01-31 10:30:00"));
+    addPayment(QStringLiteral("100001"), QStringLiteral("7"), QStringLiteral("搓澡"), 20, QStringLiteral("2024-01-31 11:10:00"));
+    QCOMPARE(cards::topUp(QStringLiteral("100001"), Money::yuan(100), QString(), QString()), cards::Outcome::Done);
+    TestDb::exec(QStringLiteral("update tbl_card set cardmoney=cardmoney-13 where cardno='100003'"));
+    QCOMPARE(cards::reportLost(QStringLiteral("100002")), cards::Outcome::Done);
+
+    cards::ListReader reader(true, QString(), true);
+    if (aheadFirst >= 0)
+        reader.readAhead(aheadFirst);
+    QStringList got;
+    cards::ListEntry e;
+    while (reader.next(&e)) {
+        got << (e.payment ? e.name : e.no);
+        if (aheadFirst >= 0)
+            reader.readAhead(1);
+    }
+    QCOMPARE(got, (QStringList{"100001", "浴资", "搓澡", "100002", "100003", "浴资", "茶", "100004"}));
 }
 
 void TestCardOps::listShowsAmountsOnTheFen_data()
