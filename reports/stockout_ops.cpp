@@ -33,13 +33,15 @@ QStringList StockIssueCaptions()
             QStringLiteral("盘点库存")};
 }
 
+// The issues by time and key: the order of the indexes SQLite walks (item
+// by code, its issues by time), without a sort; PostgreSQL has to be told.
 std::unique_ptr<Query> StockIssuesQuery(const QString &code, const QDateTime &start, const QDateTime &end)
 {
     auto q = std::make_unique<Query>(QStringLiteral(
         "Select tbl_output.*,tbl_param.inikc,tbl_param.paramno,tbl_param.paramname,"
         "tbl_param.pandiankc from tbl_output inner join tbl_param  on "
         "tbl_output.paramid=tbl_param.id  where tbl_param.ifkc=1 and tbl_param.paramno=:p1 and "
-        "tbl_output.OutputsTime between :p2 and :p3"));
+        "tbl_output.OutputsTime between :p2 and :p3 order by tbl_param.ID,tbl_output.OutputsTime,tbl_output.ID"));
     q->bind(QStringLiteral(":p1"), code)
         .bind(QStringLiteral(":p2"), fmt::stamp(start))
         .bind(QStringLiteral(":p3"), fmt::stamp(end));
