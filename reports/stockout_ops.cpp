@@ -3,10 +3,12 @@
 #include "data/format.h"
 #include "data/query.h"
 
+// In the order the items were created: SQLite's table order, which
+// PostgreSQL keeps only when asked (a sale rewrites an item's row there).
 QStringList LoadStockItems()
 {
     QStringList out;
-    Query q(QStringLiteral("Select * from tbl_param where ifkc=1"));
+    Query q(QStringLiteral("Select * from tbl_param where ifkc=1 order by ID"));
     while (q.next())
         out << q.text(QStringLiteral("ParamNo"));
     return out;

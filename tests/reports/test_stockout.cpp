@@ -54,6 +54,24 @@ private slots:
         QCOMPARE(w.Edit1->text(), QStringLiteral("啤酒"));
     }
 
+    // The stock-kept items are offered in the order they were created, also
+    // after sales lowered their stock (PostgreSQL stores a changed row anew).
+    void itemsOfferedInTheirOrder()
+    {
+        TestDb t;
+        fx::item("8", "红牛", 40, 50);
+        fx::item("3", "啤酒", 40, 50);
+        fx::item("4", "茶", 10, 10, 0);
+        fx::item("6", "可乐", 40, 50);
+        TestDb::exec(QStringLiteral("update tbl_param set inikc=inikc-1 where ParamNO in ('8','3')"));
+        TFrmOutput w;
+        w.show();
+        QStringList offered;
+        for (int i = 0; i < w.ComboBox1->count(); ++i)
+            offered << w.ComboBox1->itemText(i);
+        QCOMPARE(offered, (QStringList{"8", "3", "6"}));
+    }
+
     void issuesWithStockOnTheFirstRowAndDittoBelow()
     {
         TestDb t;
