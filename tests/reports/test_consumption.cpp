@@ -46,8 +46,8 @@ House fill()
 }
 
 // 150 visits of 10 May on plates 1 to 100 with four lines of 5 yuan each.
-// The first 50 guests have settled and left before the last 50 took their
-// plates: a plate is open at most once per section.
+// The first 50 are settled, so the last 50 are the only open visits of
+// their plates: a plate is open at most once per section.
 void sixHundredLines()
 {
     Transaction tx;
