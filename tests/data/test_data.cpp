@@ -324,6 +324,14 @@ void TestData::sumOverNoRowsIsNull()
     const QVariant v = TestDb::scalar(QStringLiteral("Select sum(domoney) as billmoney from tbl_detail where keyid=:p1"),
                                       {{":p1", 42}});
     QVERIFY(v.isNull());
+    // Read as text it is empty on either engine, a number or not.
+    for (const char *sql : {"Select sum(mycount) as n from tbl_mycount", "Select sum(domoney) as n from tbl_detail",
+                            "Select max(dotail) as n from tbl_detail"}) {
+        Query q(QString::fromLatin1(sql));
+        QVERIFY(q.first());
+        QCOMPARE(q.text(QStringLiteral("n")), QString());
+        QCOMPARE(q.integer(QStringLiteral("n")), 0);
+    }
 }
 
 void TestData::oneCountRowPerDayAndSection()
