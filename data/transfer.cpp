@@ -982,8 +982,13 @@ void copyTables(Side &source, Side &target, Result &result, const Progress &prog
         if (progress)
             progress(p.table, rows, true);
     }
-    if (target.server())
-        target.exec(QStringLiteral("analyze"));
+    // The server's planner gets the new tables' statistics at once.
+    if (target.server()) {
+        QStringList tables;
+        for (const Plan &p : plans)
+            tables << target.tableName(p.table);
+        target.exec(QStringLiteral("analyze ") + tables.join(QStringLiteral(", ")));
+    }
     result.copySeconds = all.seconds();
 
     // Every table's figures on both sides, each side reading its own

@@ -68,7 +68,7 @@ using Progress = std::function<void(const QString &table, qint64 rowsSoFar, bool
 // or is another program's file, is refused before anything is written.
 // When a figure differs, nothing is kept and the result says which.
 // Throws DbError for a refusal or a failure; its text never holds a
-// password. The shared connection is closed at the end.
+// password. Closes the shared connection first and leaves it closed.
 Result copy(const Place &from, const Place &to, const Progress &progress = {});
 
 // "tepa-YYYYMMDD-hhmmss" with SUFFIX (".bak", ".dump") in FOLDER, at the

@@ -338,6 +338,8 @@ void TestAdmin::commandLine_data()
     QTest::newRow("demo without DIR") << QStringList{"demo"} << QStringList{} << 2 << QStringLiteral("DIR");
     QTest::newRow("backup without FILE") << QStringList{"backup", "."} << QStringList{} << 2
                                          << QStringLiteral("FILE");
+    QTest::newRow("copy without TO_DIR") << QStringList{"copy", "."} << QStringList{} << 2
+                                         << QStringLiteral("copy needs FROM_DIR TO_DIR");
     QTest::newRow("init with an extra argument") << QStringList{"init", ".", "more"} << QStringList{} << 2
                                                  << QStringLiteral("more");
     QTest::newRow("add-cards with an extra argument")
