@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -41,6 +42,7 @@
 #include "frontdesk/frmmain.h"
 #include "frontdesk/listaction_ops.h"
 #include "frontdesk/lookup_ops.h"
+#include "ui/msgbox.h"
 #include "tests/support/testdb.h"
 
 namespace {
@@ -244,6 +246,7 @@ private slots:
     void cleanup();
 
     void twoCheckInsOfOnePlateGiveOneVisit();
+    void theSecondCheckInIsToldAtTheDesk();
     void aVisitIsSettledOnce();
     void aSettlementWaitsForAnEntryAndPaysIt();
     void aCardIsNotDebitedTwice();
@@ -291,6 +294,34 @@ void TestDesks::twoCheckInsOfOnePlateGiveOneVisit()
     // On SQLite the waiting check-in gave the other desk's visit (opened
     // without lines) its admission line.
     QCOMPARE(OpenVisitTotal(QStringLiteral("7"), Section::Men), Money::yuan(TestDb::onServer() ? 10 : 15));
+}
+
+// The same race typed at the main window: the cashier is told, the field
+// is emptied for the next entry, and the other desk's visit stays as it is.
+void TestDesks::theSecondCheckInIsToldAtTheDesk()
+{
+    Msg::ScriptedAnswerer answers;
+    TFrmMain w;
+    w.Timer1->stop();
+    w.Edit4->setText(QStringLiteral("7"));
+    {
+        OtherDesk other(*m_db, {"insert into tbl_lib(cardno,libmoney,libflag,sex) values('7',5,0,0)"}, 300);
+        w.SubmitEntry(Section::Men);
+        QCOMPARE(other.error(), QString());
+    }
+    QCOMPARE(TestDb::count("tbl_lib", "cardno='7' and sex=0 and libflag=0"), 1);
+    QVERIFY(w.Edit4->text().isEmpty());
+    const QList<Msg::Record> boxes = answers.boxes();
+    if (TestDb::onServer()) {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.at(0).title, QStringLiteral("系统提示"));
+        QCOMPARE(boxes.at(0).text, QStringLiteral("号码牌【7】刚被其他收银台开单，本次录入没有保存，请查看后重新录入！"));
+        QCOMPARE(TestDb::count("tbl_detail"), 0);
+    } else {
+        // SQLite's desk waited for the other and then charged its visit.
+        QCOMPARE(boxes.size(), 0);
+        QCOMPARE(TestDb::count("tbl_detail", "cardno='7'"), 1);
+    }
 }
 
 // Two desks settle the same visit: the one that waited is told it is closed.
