@@ -447,6 +447,10 @@ int runDesk(const QString &dir, int number, double seconds, quint64 seed, QTextS
         return 1;
     }
     const bool file = !dialect::onServer();
+    // The actions are told when the desk is done: a desk that wrote while
+    // working would stall on its pipe whenever the parent reads another's.
+    QString told;
+    QTextStream log(&told);
     QElapsedTimer clock, sinceCheckpoint;
     clock.start();
     sinceCheckpoint.start();
@@ -466,7 +470,7 @@ int runDesk(const QString &dir, int number, double seconds, quint64 seed, QTextS
             r = {Outcome::Error, e.text()};
         }
         end = clock.nsecsElapsed();
-        report(out, kind, r, end - t0);
+        report(log, kind, r, end - t0);
         if (r.outcome != Outcome::Done) {
             try {
                 desk.resync();
@@ -474,8 +478,9 @@ int runDesk(const QString &dir, int number, double seconds, quint64 seed, QTextS
             }
         }
     }
-    out << "DONE " << end << Qt::endl;
     db::close();
+    log.flush();
+    out << told << "DONE " << end << Qt::endl;
     return 0;
 }
 
@@ -664,6 +669,7 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
             const std::vector<qint64> l = f.latencies();
             out << "BENCH desk desks=" << n << " desk=" << f.number << " actions=" << f.actions()
                 << " refused=" << f.of(Outcome::Refused) << " errors=" << f.of(Outcome::Error)
+                << " ms=" << (f.ns + 500000) / 1000000
                 << " p50_us=" << us(percentile(l, 0.5)) << " p95_us=" << us(percentile(l, 0.95))
                 << " max_us=" << us(percentile(l, 1.0)) << tag << Qt::endl;
         }

@@ -548,6 +548,8 @@ void TestBench::desksWorkTogether()
         QCOMPARE(at(d, "desk"), k + 1);
         QVERIFY2(at(d, "actions") > 0, qPrintable(r.out));
         QCOMPARE(at(d, "errors"), 0);
+        // Each desk worked the whole second: none waited on the others' report.
+        QVERIFY2(at(d, "ms") >= 1000, qPrintable(r.out));
         QVERIFY(at(d, "p50_us") > 0);
         QVERIFY(at(d, "p50_us") <= at(d, "p95_us"));
         QVERIFY(at(d, "p95_us") <= at(d, "max_us"));
