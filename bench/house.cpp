@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "data/dialect.h"
 #include "data/query.h"
@@ -156,8 +157,14 @@ QString copyHouse(const House &house, const QString &work, const QString &tag, H
             const QString from = house.file() + QLatin1String(suffix);
             if (*suffix && QFileInfo(from).size() == 0)
                 continue;
-            if (!QFile::copy(from, copy->file() + QLatin1String(suffix)))
+            const QString to = copy->file() + QLatin1String(suffix);
+            if (!QFile::copy(from, to))
                 return QStringLiteral("cannot copy %1 to %2").arg(from, work);
+            // On the disk before anything is timed: the copy's write-back
+            // would otherwise slow the first commits.
+            QFile written(to);
+            if (written.open(QIODevice::ReadWrite))
+                ::fsync(written.handle());
         }
     }
     return writeIni(house, work, name);

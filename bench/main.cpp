@@ -2,6 +2,7 @@
 // front-desk actions and reports on it, on a file or on the server.
 //
 //   calderis-bench generate DIR | --database DIR [--years N] [--days N] [--visits-per-day N] [--variant N]
+//                                                [--last-day DATE]
 //   calderis-bench run DIR | --database DIR [--reps N] [--naive-reps N] [--no-naive] [--no-memory]
 //                          [--only NAME,...] [--profile]
 //   calderis-bench desks DIR | --database DIR [--desks N,...] [--seconds N] [--seed N] [--in-place]
@@ -41,10 +42,11 @@ const char *kUsage =
     "  (DIR/tepa.dll or, with [Database] Driver=QPSQL, a PostgreSQL database), with its\n"
     "  station settings. The figures name their engine.\n"
     "  calderis-bench generate DIR | --database DIR [--years N] [--days N] [--visits-per-day N]\n"
-    "                          [--variant N]\n"
+    "                          [--variant N] [--last-day yyyy-MM-dd]\n"
     "      a new DIR/tepa.dll (or fills the empty server database) with N years (default 3)\n"
-    "      or N days of history, N visits on an average day (default 1000), the same history\n"
-    "      for the same --variant number\n"
+    "      or N days of history up to 20:00 of the last day (default today), N visits on an\n"
+    "      average day (default 1000), the same history for the same --variant number and\n"
+    "      last day\n"
     "  calderis-bench run DIR | --database DIR [--reps N] [--naive-reps N] [--no-naive]\n"
     "                         [--no-memory] [--only NAME,...] [--profile]\n"
     "      times every operation on a copy of the house (N repetitions, default 30), the\n"
@@ -85,6 +87,8 @@ struct Options {
     QCommandLineOption visits{QStringLiteral("visits-per-day"), QStringLiteral("visits on an average day"),
                               QStringLiteral("N")};
     QCommandLineOption variant{QStringLiteral("variant"), QStringLiteral("which history"), QStringLiteral("N")};
+    QCommandLineOption lastDay{QStringLiteral("last-day"), QStringLiteral("the house's today"),
+                               QStringLiteral("yyyy-MM-dd")};
     QCommandLineOption reps{QStringLiteral("reps"), QStringLiteral("repetitions"), QStringLiteral("N")};
     QCommandLineOption naiveReps{QStringLiteral("naive-reps"), QStringLiteral("naive repetitions"),
                                  QStringLiteral("N")};
@@ -102,13 +106,13 @@ struct Options {
 
     QList<QCommandLineOption> all() const
     {
-        return {help,    version, years,    days,  visits,  variant, reps,    naiveReps, noNaive,
-                noMemory, only,   profile, database, desks, seconds, seed,    inPlace,   desk};
+        return {help,     version, years,   days,     visits, variant, lastDay, reps,   naiveReps, noNaive,
+                noMemory, only,    profile, database, desks,  seconds, seed,    inPlace, desk};
     }
     QList<QCommandLineOption> of(const QString &command) const
     {
         if (command == QLatin1String("generate"))
-            return {years, days, visits, variant, database};
+            return {years, days, visits, variant, lastDay, database};
         if (command == QLatin1String("run"))
             return {reps, naiveReps, noNaive, noMemory, only, profile, database};
         if (command == QLatin1String("desks"))
@@ -154,6 +158,12 @@ int cmdGenerate(const QCommandLineParser &p, const Options &opt, const bench::Ho
         if (!number(p, opt.variant, 0, &v))
             return usage();
         o.randomStart = quint64(v);
+    }
+    if (p.isSet(opt.lastDay)) {
+        const QDate day = QDate::fromString(p.value(opt.lastDay), QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid())
+            return refuse(QStringLiteral("--last-day takes a day as yyyy-MM-dd, not \"%1\"").arg(p.value(opt.lastDay)));
+        o.end = QDateTime(day, QTime(20, 0));
     }
     const QString e = bench::generate(house, o, out());
     if (!e.isEmpty()) {

@@ -159,6 +159,7 @@ private slots:
     void generateWritesASoundHouse();
     void generateRepeatsItself();
     void generateRefusesAnExistingFile();
+    void generateEndsOnTheLastDay();
     void generateOnTheServerWritesTheSameHouse();
     void generateRefusesAFilledServerDatabase();
     void runTimesEveryOperation();
@@ -295,6 +296,23 @@ void TestBench::generateRefusesAnExistingFile()
     QCOMPARE(r.code, 1);
     QVERIFY(r.err.contains(QLatin1String("exists already")));
     QCOMPARE(digest(file), before);
+}
+
+void TestBench::generateEndsOnTheLastDay()
+{
+    if (TestDb::onServer())
+        QSKIP("the file's generator");
+    const QString dir = m_dir.filePath(QStringLiteral("lastday"));
+    const Run r = bench({QStringLiteral("generate"), dir, QStringLiteral("--days"), QStringLiteral("2"),
+                         QStringLiteral("--visits-per-day"), QStringLiteral("20"), QStringLiteral("--last-day"),
+                         QStringLiteral("2025-03-01")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(db::openFile(QDir(dir).filePath(QStringLiteral("tepa.dll"))), QString());
+    Query q(QStringLiteral("select min(libtime), max(libtime) from tbl_lib"));
+    QVERIFY(q.first());
+    QVERIFY2(q.at(0).toString().startsWith(QLatin1String("2025-02-28 ")), qPrintable(q.at(0).toString()));
+    QVERIFY2(q.at(1).toString().startsWith(QLatin1String("2025-03-01 ")), qPrintable(q.at(1).toString()));
+    QVERIFY(q.at(1).toString() < QLatin1String("2025-03-01 20:00:00"));
 }
 
 void TestBench::generateOnTheServerWritesTheSameHouse()
@@ -653,6 +671,9 @@ void TestBench::badArguments_data()
     QTest::newRow("two directories") << QStringList{QStringLiteral("generate"), QStringLiteral("x"),
                                                     QStringLiteral("y")}
                                      << 2;
+    QTest::newRow("not a day") << QStringList{QStringLiteral("generate"), QStringLiteral("x"),
+                                              QStringLiteral("--last-day"), QStringLiteral("2025-02-30")}
+                               << 2;
     QTest::newRow("a directory and --database") << QStringList{QStringLiteral("run"), QStringLiteral("x"),
                                                                QStringLiteral("--database"), QStringLiteral("y")}
                                                 << 2;
