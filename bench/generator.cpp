@@ -759,7 +759,9 @@ QString generate(const House &house, const GenerateOptions &o, QTextStream &out,
         if (server) {
             all->commit();
             all.reset();
-            bulk.exec("analyze");
+            // A house that has been in use has been vacuumed: its tables have
+            // their visibility maps, which index-only reads need.
+            bulk.exec("vacuum analyze");
         } else {
             bulk.exec("PRAGMA synchronous=FULL");
             bulk.exec("PRAGMA journal_mode=WAL");
