@@ -1,6 +1,7 @@
 #include "billing/billdetail_ops.h"
 
 #include "data/query.h"
+#include "frontdesk/lookup_ops.h"
 
 LineDeletion DeleteVisitLine(qint64 lineId)
 {
@@ -8,15 +9,23 @@ LineDeletion DeleteVisitLine(qint64 lineId)
     Transaction tx;
     qint64 visitId = 0;
     QString technician;
-    {
+    const auto readLine = [&] {
         Query line(QStringLiteral("Select *  from tbl_detail where id=:p and flag=0"));
         line.bind(QStringLiteral(":p"), lineId);
         if (!line.first())
-            return out;
+            return false;
         out.amount = line.money(QStringLiteral("domoney"));
         visitId = line.integer(QStringLiteral("KEYID"));
         technician = line.text(QStringLiteral("jsno"));
-    }
+        return true;
+    };
+    if (!readLine())
+        return out;
+    // The line's visit is taken first, then the line read again: a desk
+    // that settled the visit meanwhile has closed the line with it.
+    LockOpenVisits({visitId});
+    if (!readLine())
+        return out;
     bool open = false;
     {
         Query visit(QStringLiteral("Select libmoney from tbl_lib where id=:p1 and libflag=0"));

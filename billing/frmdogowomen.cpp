@@ -197,8 +197,10 @@ void TFrmdoGoWomen::BitBtn1Click()
 {
     const QString card = Edit4->text().trimmed();
     if (card.isEmpty()) {
-        CloseVisit(visit);
-        receipts::printAfterSettlement(visit.id);
+        if (CloseVisit(visit))
+            receipts::printAfterSettlement(visit.id);
+        else if (visit.id != 0)
+            Msg::box(VisitNotOpenText(visit), kTitle, Msg::Stop);
         return;
     }
     if (card.size() != station().CardNoLength)
@@ -243,6 +245,9 @@ void TFrmdoGoWomen::settleByCard(const QString &card)
         break;
     case CardPayment::ShortBalance:
         Msg::box(QStringLiteral("卡余额不足！"), kTitle, Msg::Stop);
+        break;
+    case CardPayment::NotOpen:
+        Msg::box(VisitNotOpenText(visit), kTitle, Msg::Stop);
         break;
     case CardPayment::NothingToPay:
         refuseNothingToPay(OpenBillAmount(visit.section, visit.plate).value_or(Money()));

@@ -47,12 +47,14 @@ QList<SettledVisit> LoadSettledVisits() { return LoadSettledVisits(SettledTodayS
 
 QList<SettledVisit> LoadSettledVisits(const QDateTime &start, const QDateTime &end)
 {
+    // Bills settled in the same second keep the order they were opened in,
+    // lines of one moment the order they were written in, on either engine.
     // Only settlement sets gotime: a visit closed by a merge has none, and
     // one whose lines went to another bill is left out as well.
     Query q(QStringLiteral("Select * from tbl_lib where libtime between :p1 and :p2 and libflag=1 "
                            "and gotime is not null "
                            "and not exists (select 1 from tbl_detail_hz h where h.keyid=tbl_lib.ID) "
-                           "order by gotime desc "));
+                           "order by gotime desc, libtime, ID"));
     q.bind(QStringLiteral(":p1"), start).bind(QStringLiteral(":p2"), end);
     QList<SettledVisit> out;
     while (q.next()) {
@@ -76,7 +78,7 @@ QList<VisitLine> LoadSettledLines(const QString &plate, qint64 visitId)
     QList<VisitLine> out;
     Query own(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail a left join tbl_js b on a.jsno=b.jsno "
                              "where a.cardno=:p1 and a.keyid=:p2 and a.flag=1 and a.dotime between :p3 and :p4 "
-                             "order by a.dotime desc"));
+                             "order by a.dotime desc, a.ID"));
     own.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), visitId)
         .bind(QStringLiteral(":p3"), from).bind(QStringLiteral(":p4"), to);
     while (own.next())
@@ -84,7 +86,7 @@ QList<VisitLine> LoadSettledLines(const QString &plate, qint64 visitId)
 
     // Merged lines hang on the absorbing visit's key, whatever its own lines are.
     Query merged(QStringLiteral("Select a.*,b.jsname as jsname from tbl_detail_hz a left join tbl_js b on a.jsno=b.jsno "
-                                "where a.hztail=:p1 and a.dotime between :p2 and :p3 order by a.dotime desc"));
+                                "where a.hztail=:p1 and a.dotime between :p2 and :p3 order by a.dotime desc, a.ID"));
     merged.bind(QStringLiteral(":p1"), visitId).bind(QStringLiteral(":p2"), from).bind(QStringLiteral(":p3"), to);
     while (merged.next())
         out.append(lineOf(merged, true));

@@ -11,14 +11,23 @@ namespace {
 bool mergeOne(Section a, Section s, const QString &p, const QString &entry)
 {
     Transaction tx;
-    const std::optional<OpenVisit> source = FindOpenVisit(s, entry);
-    if (!source)
+    const std::optional<OpenVisit> found = FindOpenVisit(s, entry);
+    if (!found)
         return false;
-    const Money amount = source->total;
-    const qint64 sourceId = source->id;
+    const qint64 sourceId = found->id;
     const qint64 absorbingId = OpenVisitId(a, p);
     if (absorbingId == 0 || absorbingId == sourceId)
         return false;
+    // Both visits are taken before anything is read from them for the
+    // merge: no other desk can settle, charge or move either meanwhile.
+    if (LockOpenVisits({sourceId, absorbingId}).size() != 2)
+        return false;
+    // Both as they are now that they are taken: still on their plates (a
+    // desk may have moved either meanwhile), the source with its total.
+    const std::optional<OpenVisit> source = FindOpenVisit(s, entry);
+    if (!source || source->id != sourceId || OpenVisitId(a, p) != absorbingId)
+        return false;
+    const Money amount = source->total;
 
     Query add(QStringLiteral("Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and sex=:p3 and libflag=0"));
     add.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), p).bind(QStringLiteral(":p3"), a).exec();
@@ -76,23 +85,56 @@ QStringList SplitPlateList(const QString &list)
     return entries;
 }
 
-int MergeInto(Section absorbing, Section source, const QString &absorbingPlate, const QString &list)
+namespace {
+
+int mergeList(Section absorbing, Section source, const QString &absorbingPlate, const QString &list)
 {
     int merged = 0;
     // One durable commit for the whole list; each visit merges under a
     // savepoint of its own inside it.
     Transaction all;
     try {
+        // Every visit of the merge is taken at the start, in the order of
+        // their keys: two desks merging overlapping plates at once then
+        // wait for each other in turn instead of each holding what the
+        // other needs.
+        QList<qint64> visits{OpenVisitId(absorbing, absorbingPlate)};
+        for (const QString &entry : SplitPlateList(list))
+            if (const std::optional<QString> plate = ParsePlate(entry))
+                visits << OpenVisitId(source, *plate);
+        visits.removeAll(0);
+        LockOpenVisits(visits);
         for (const QString &entry : SplitPlateList(list)) {
             // "02" is plate 2, as in the entry fields.
             const std::optional<QString> plate = ParsePlate(entry);
             if (plate && mergeOne(absorbing, source, absorbingPlate, *plate))
                 ++merged;
         }
-    } catch (const DbError &) {
-        all.commit();  // the merges before the failing one stay
+    } catch (const DbError &e) {
+        // The merges before the failing one stay; a list that ran into
+        // another desk's merge is undone whole and tried again.
+        if (!e.isDeadlock())
+            all.commit();
         throw;
     }
     all.commit();
     return merged;
+}
+
+}  // namespace
+
+int MergeInto(Section absorbing, Section source, const QString &absorbingPlate, const QString &list)
+{
+    // Two desks merging overlapping plates at once can still each hold a
+    // visit the other needs, when a plate was settled and opened again
+    // between the look and the taking; the server then ends one of the two
+    // lists, which starts again from the beginning.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return mergeList(absorbing, source, absorbingPlate, list);
+        } catch (const DbError &e) {
+            if (!e.isDeadlock() || attempt == 3 || Transaction::depth() > 0)
+                throw;
+        }
+    }
 }

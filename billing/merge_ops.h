@@ -20,6 +20,8 @@ QStringList SplitPlateList(const QString &list);
 // it had no lines. The list is one transaction (one
 // durable commit) and each source visit merges under its own savepoint in
 // it, so a DbError leaves the merges before it in place and no trace of the
-// failing one. Returns how many visits were merged; nothing
+// failing one. A list the server ended because another desk's merge held
+// what it needed (a deadlock) is undone whole and run again, up to three
+// times. Returns how many visits were merged; nothing
 // is merged when the absorbing visit is not open.
 int MergeInto(Section absorbing, Section source, const QString &absorbingPlate, const QString &list);

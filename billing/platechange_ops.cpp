@@ -16,12 +16,23 @@ PlateChange ChangePlate(const VisitRef &visit, const QString &newPlate)
     const qint64 visitId = visit.id;
     const QString &oldPlate = visit.plate;
     Transaction tx;
+    // The visit is taken first: a desk settling or charging it meanwhile
+    // waits, and one that got there first leaves it closed here.
+    if (LockOpenVisits({visitId}).isEmpty())
+        return PlateChange::NotMoved;
     if (PlateInUse(visit.section, plate))
         return PlateChange::InUse;
     Query lib(QStringLiteral("Update tbl_lib set cardno=:p1 where cardno=:p4 and id=:p2 and libflag=0 and sex=:p3"));
     lib.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), visitId)
-        .bind(QStringLiteral(":p3"), visit.section).bind(QStringLiteral(":p4"), oldPlate)
-        .exec();
+        .bind(QStringLiteral(":p3"), visit.section).bind(QStringLiteral(":p4"), oldPlate);
+    try {
+        lib.exec();
+    } catch (const DbError &e) {
+        // Another desk opened the new plate after the look above.
+        if (e.isUniqueViolation())
+            return PlateChange::InUse;
+        throw;
+    }
     if (lib.rowsAffected() == 0)
         return PlateChange::NotMoved;
     Query js(QStringLiteral("Update tbl_lib_js set cardno=:p1 where cardno=:p3 and keyid=:p2 and flag=0"));

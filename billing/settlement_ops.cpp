@@ -4,6 +4,7 @@
 #include "data/clock.h"
 #include "data/format.h"
 #include "data/query.h"
+#include "frontdesk/lookup_ops.h"
 
 namespace {
 
@@ -53,11 +54,16 @@ QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
     return lines;
 }
 
-void CloseVisit(const VisitRef &visit)
+bool CloseVisit(const VisitRef &visit)
 {
     const QString &plate = visit.plate;
     const qint64 visitId = visit.id;
     Transaction tx;
+    // Only the visit the cashier settles: another desk may have settled it
+    // (and the plate may be open again as a new visit) since it was shown.
+    const std::optional<OpenVisit> open = LockOpenVisit(visit.section, plate);
+    if (!open || open->id != visitId)
+        return false;
     Query lib(QStringLiteral("Update tbl_lib set libflag=1,gotime=:p3 where cardno=:p1 and sex=:p2  and libflag=0"));
     lib.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), visit.section)
         .bind(QStringLiteral(":p3"), fmt::stamp(Clock::now()))
@@ -67,6 +73,13 @@ void CloseVisit(const VisitRef &visit)
     Query detail(QStringLiteral("Update tbl_detail set flag=1 where cardno=:p1  and keyid=:p3"));
     detail.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p3"), visitId).exec();
     tx.commit();
+    return true;
+}
+
+QString VisitNotOpenText(const VisitRef &visit)
+{
+    return QStringLiteral("%1 号的这张单已经不在未结账中（可能已在其他收银台结账、合帐或换牌），本次没有结账！")
+        .arg(visit.plate);
 }
 
 int CardState(const QString &card)
@@ -119,6 +132,11 @@ CardPayment PayByCard(const VisitRef &visit, const QString &card)
     if (!cards::isCardNo(card))
         return CardPayment::UnknownCard;
     Transaction tx;
+    // The visit first, then the card: a desk that settles the same visit at
+    // the same moment waits here and then finds it closed.
+    const std::optional<OpenVisit> open = LockOpenVisit(visit.section, visit.plate);
+    if (open && visit.id != 0 && open->id != visit.id)
+        return CardPayment::NotOpen;
     const std::optional<Money> amount = OpenBillAmount(visit.section, visit.plate);
     if (!amount || *amount <= Money())
         return CardPayment::NothingToPay;
@@ -130,7 +148,8 @@ CardPayment PayByCard(const VisitRef &visit, const QString &card)
     if (debit.rowsAffected() == 0)
         return refusalOf(card);
     RecordCardPayment(visit, card);
-    CloseVisit(visit);
+    if (!CloseVisit(visit))
+        return CardPayment::NotOpen;
     tx.commit();
     return CardPayment::Done;
 }

@@ -27,8 +27,14 @@ struct VisitLine {
 QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId);
 
 // Closes the open visit of the plate in its section with the current time,
-// and the lines and service records of the visit; one transaction.
-void CloseVisit(const VisitRef &visit);
+// and the lines and service records of the visit; one transaction. Returns
+// false, having changed nothing, when the plate's open visit is not VISIT
+// any more (another desk settled, merged or moved it).
+bool CloseVisit(const VisitRef &visit);
+
+// What the cashier is told when the visit to settle is no longer the
+// plate's open visit: nothing was settled, no money taken.
+QString VisitNotOpenText(const VisitRef &visit);
 
 // cardstate of CARD: 1 reported lost or locked, 0 valid or unknown.
 int CardState(const QString &card);
@@ -51,6 +57,7 @@ enum class CardPayment {
     LostCard,      // the card is reported lost or locked
     ShortBalance,  // the balance does not cover the bill
     NothingToPay,  // the plate has no open bill in the section, or its total is not above zero
+    NotOpen,       // the plate's open visit is another one now (another desk settled this one)
 };
 
 // Pays the open bill of the visit's plate in its section (OpenBillAmount)

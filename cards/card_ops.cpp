@@ -152,16 +152,20 @@ Money amountAt(const RowStatement &q, int column)
 }  // namespace
 
 // The statements name the columns they read, in the order of the enums above.
+// Cards and payments come in the order of their keys: SQLite's own order,
+// which it reads without a sort (the table, or the index on card, is in key
+// order); PostgreSQL stores a changed row anew and returns rows in no order
+// unless asked.
 ListReader::ListReader(bool allCards, const QString &cardNo, bool withPayments)
-    : m_cards(allCards ? QStringLiteral("Select ID,Cardno,HaveName,HaveMobile,CardMoney from tbl_card where havemobile<>:p1")
-                       : QStringLiteral("Select ID,Cardno,HaveName,HaveMobile,CardMoney from tbl_card where cardno=:p1"))
+    : m_cards(allCards ? QStringLiteral("Select ID,Cardno,HaveName,HaveMobile,CardMoney from tbl_card where havemobile<>:p1 order by ID")
+                       : QStringLiteral("Select ID,Cardno,HaveName,HaveMobile,CardMoney from tbl_card where cardno=:p1 order by ID"))
     , m_withPayments(withPayments)
 {
     m_cards.bind(":p1", allCards ? ReservedMobileNo : cardNo);
     // One prepared statement for the payments, run again for every card.
     if (withPayments)
         m_payments = std::make_unique<RowStatement>(
-            QStringLiteral("Select Cardno,dotail,domoney,dotime from tbl_Cardlib where card=:p"));
+            QStringLiteral("Select Cardno,dotail,domoney,dotime from tbl_Cardlib where card=:p order by ID"));
     else
         m_ahead.done = true;
 }
@@ -174,7 +178,7 @@ bool ListReader::readAhead(int rows)
         return false;
     if (!m_ahead.all)
         m_ahead.all = std::make_unique<RowStatement>(
-            QStringLiteral("Select Cardno,dotail,domoney,dotime,card from tbl_Cardlib"));
+            QStringLiteral("Select Cardno,dotail,domoney,dotime,card from tbl_Cardlib order by ID"));
     RowStatement &q = *m_ahead.all;
     for (int i = 0; i < rows; ++i) {
         if (!q.next()) {

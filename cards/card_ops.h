@@ -101,13 +101,13 @@ QString cellText(const ListEntry &e, int column);
 
 // Reads the rows of the card list one at a time: the cards of all cards
 // (ALLCARDS, mobile other than ReservedMobileNo) or the card CARDNO, in the
-// order the database returns them; with WITHPAYMENTS each card followed by
-// its payments in the order returned. The statements stay open until the
-// last row is read or the reader is destroyed.
+// order they were issued (their keys); with WITHPAYMENTS each card followed
+// by its payments in the order they were written. The statements stay open
+// until the last row is read or the reader is destroyed.
 //
 // A card's payments lie all over the payment table, so reading them card by
 // card costs a jump for every payment: right for the first screens, slow for
-// a million. readAhead() reads the whole payment table in its own order
+// a million. readAhead() reads the whole payment table in key order
 // instead, a slice at a time (a list does it while nothing else happens);
 // once it is through, the rest of the list comes from what it read, in the
 // same order.

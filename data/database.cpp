@@ -147,6 +147,9 @@ void open(const QString &path, OpenMode mode)
         // refused here and not at the cashier's first entry.
         execSql(QStringLiteral("BEGIN IMMEDIATE"));
         execSql(QStringLiteral("ROLLBACK"));
+        // A file of an older version is brought up to date, all or nothing.
+        if (mode == OpenMode::Existing)
+            schema::upgrade();
     } catch (...) {
         // Refused before anything was written: the file and its -wal stay
         // as they were found.

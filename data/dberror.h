@@ -38,6 +38,25 @@ public:
         }
     }
 
+    // A unique index refused the row: on the open visits, the plate is
+    // already open in its section (another desk got there first).
+    bool isUniqueViolation() const
+    {
+        if (!m_state.isEmpty())
+            return m_state == QLatin1String("23505");
+        enum { Constraint = 19, ConstraintUnique = 2067 };
+        return m_code == ConstraintUnique ||
+               ((m_code & 0xff) == Constraint && m_text.contains(QLatin1String("UNIQUE constraint failed")));
+    }
+
+    // The server ended the transaction to break a wait of two desks for
+    // each other (or one that could not be ordered): trying the whole
+    // operation again is safe, nothing of it stayed.
+    bool isDeadlock() const
+    {
+        return m_state == QLatin1String("40P01") || m_state == QLatin1String("40001");
+    }
+
 private:
     QString m_text;
     int m_code = 0;

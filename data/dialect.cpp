@@ -16,6 +16,8 @@ QString begin()
     return onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
+QString forUpdate() { return onServer() ? QStringLiteral(" for update") : QString(); }
+
 QString distanceInTime(const QString &a, const QString &b)
 {
     if (onServer())

@@ -23,6 +23,12 @@ void setEngine(Engine e);
 // once, so that two writers cannot both read first and then collide.
 QString begin();
 
+// The end of a select that takes the rows it reads for the transaction:
+// another desk's change of them waits until this transaction ends, and a
+// row changed meanwhile is read as it now is (and dropped when it no longer
+// matches). SQLite needs none: BEGIN IMMEDIATE has taken the whole file.
+QString forUpdate();
+
 // A number that grows with the time between two date-time expressions, for
 // "the one nearest to": SQLite's days, PostgreSQL's seconds.
 QString distanceInTime(const QString &a, const QString &b);

@@ -306,7 +306,8 @@ int Query::column(const QString &field) const
 
 QVariant Query::value(const QString &field) const { return asRead(m_q.value(column(field))); }
 QVariant Query::at(int column) const { return asRead(m_q.value(column)); }
-QString Query::text(const QString &field) const { return value(field).toString(); }
+// A NULL number of PostgreSQL's would read "0".
+QString Query::text(const QString &field) const { return isNull(field) ? QString() : value(field).toString(); }
 double Query::number(const QString &field) const { return value(field).toDouble(); }
 Money Query::money(const QString &field) const { return Money::fromStored(value(field).toDouble()); }
 qint64 Query::integer(const QString &field) const { return value(field).toLongLong(); }

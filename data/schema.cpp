@@ -125,13 +125,15 @@ const QList<Table> &tables()
     return list;
 }
 
+// The version of the schema create() makes; an older file is brought to it
+// by upgrade(). 1: the tables and indexes of the first release. 2: the open
+// visits' index is unique.
+constexpr int kVersion = 2;
+
 struct Index {
     const char *name;
     const char *sql;
-    // PostgreSQL makes this index unique. SQLite's stays as it is for now:
-    // one desk checks plates in one after another inside its transaction,
-    // and test data of the statistics still seat two guests on one plate.
-    bool uniqueOnServer = false;
+    bool unique = false;
 };
 
 // Every lookup of a key press, of the 3-second refresh and of a report
@@ -140,9 +142,9 @@ const Index kIndexes[] = {
     // occupancy lists: sex=? and libflag=0 order by libtime (only open visits)
     {"ix_lib_open_list", "CREATE INDEX ix_lib_open_list ON tbl_lib(sex, libtime) WHERE libflag=0"},
     // open visit of a plate in a section: entry, settle, lookups, merge, plate
-    // change; on the server a plate is open at most once per section, also
-    // when two desks check it in at the same moment
-    {"ix_lib_open_plate", "CREATE INDEX ix_lib_open_plate ON tbl_lib(cardno, sex) WHERE libflag=0", true},
+    // change; a plate is open at most once per section, also when two desks
+    // check it in at the same moment
+    {"ix_lib_open_plate", "CREATE UNIQUE INDEX ix_lib_open_plate ON tbl_lib(cardno, sex) WHERE libflag=0", true},
     // settled-bill history: libtime between today and now
     {"ix_lib_time", "CREATE INDEX ix_lib_time ON tbl_lib(libtime)"},
     // a visit's lines: bill views, settlement, deletion
@@ -202,14 +204,10 @@ void create()
         execSql(QLatin1String(kServerCollation));
     for (const Table &t : tables())
         execSql(createTable(t, e));
-    for (const Index &i : kIndexes) {
-        QString sql = QLatin1String(i.sql);
-        if (i.uniqueOnServer && e == dialect::Engine::PostgreSQL)
-            sql.replace(QLatin1String("CREATE INDEX"), QLatin1String("CREATE UNIQUE INDEX"));
-        execSql(sql);
-    }
+    for (const Index &i : kIndexes)
+        execSql(QLatin1String(i.sql));
     if (e == dialect::Engine::SQLite)
-        execSql(QStringLiteral("PRAGMA user_version=1"));
+        execSql(QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
     tx.commit();
 }
 
@@ -243,10 +241,46 @@ QStringList problems()
         ix.first();
         if (ix.integer(QStringLiteral("n")) == 0)
             out << QStringLiteral("missing index %1").arg(QLatin1String(i.name));
-        else if (i.uniqueOnServer && dialect::onServer() && ix.integer(QStringLiteral("uniq")) == 0)
+        else if (i.unique && ix.integer(QStringLiteral("uniq")) == 0)
             out << QStringLiteral("index %1 is not unique").arg(QLatin1String(i.name));
     }
     return out;
+}
+
+int version()
+{
+    if (dialect::onServer())
+        return kVersion;
+    Query q(QStringLiteral("PRAGMA user_version"));
+    q.first();
+    return int(q.at(0).toLongLong());
+}
+
+bool upgrade()
+{
+    if (dialect::onServer() || version() >= kVersion)
+        return false;
+    Transaction tx;
+    // 2: a plate is open at most once per section, enforced by the index. A
+    // file that holds two open visits of one plate keeps its old index and
+    // its version; the check of the admin tool names it.
+    {
+        Query twice(QStringLiteral("select count(*) as n from (select cardno, sex from tbl_lib where libflag=0 "
+                                   "group by cardno, sex having count(*) > 1) as d"));
+        twice.first();
+        if (twice.integer(QStringLiteral("n")) > 0)
+            return false;
+    }
+    execSql(QStringLiteral("DROP INDEX IF EXISTS ix_lib_open_plate"));
+    // An older file gets every index the lookups rely on.
+    for (const Index &i : kIndexes) {
+        QString sql = QLatin1String(i.sql);
+        sql.replace(QLatin1String(" INDEX "), QLatin1String(" INDEX IF NOT EXISTS "));
+        execSql(sql);
+    }
+    execSql(QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
+    tx.commit();
+    return true;
 }
 
 void addStarterRows()

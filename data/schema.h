@@ -20,6 +20,13 @@ QStringList problems();
 // program's database. Reads only.
 QStringList tableProblems();
 
+// The schema version of the open database (SQLite keeps it in the file's
+// user_version; 0 for a file that never had one).
+int version();
+// Brings an older file to the current version, in one transaction, and
+// returns whether it did. Throws DbError; then nothing has changed.
+bool upgrade();
+
 // The admission item of a new database: code "5xz", "浴资", 5 yuan.
 void addStarterRows();
 

@@ -1,5 +1,8 @@
 #include "frontdesk/entry_ops.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "data/clock.h"
 #include "data/query.h"
 #include "data/settings.h"
@@ -38,10 +41,31 @@ void countGuest(Section section)
     q.bind(P1, Clock::today()).bind(P2, section).exec();
 }
 
+// Raises the total of the plate's open visit, which the operation has
+// taken (LockOpenVisit), so exactly one row changes.
 void raiseTotal(Section section, const QString &plate, Money amount)
 {
     Query q(QStringLiteral("Update tbl_lib set libmoney=round(libmoney+:p1, 2) where cardno=:p2 and libflag=0 and sex=:p3"));
     q.bind(P1, amount).bind(P2, plate).bind(P3, section).exec();
+    if (q.rowsAffected() != 1)
+        throw DbError(QStringLiteral("the open visit of plate %1 changed during the entry").arg(plate));
+}
+
+// Inserts a new open visit by INSERT; false when the plate is open in the
+// section already: another desk opened it after this operation looked
+// (the unique index on open visits refuses the second).
+bool insertVisit(const QString &insert, const std::function<void(Query &)> &bindValues)
+{
+    try {
+        Query ins(insert);
+        bindValues(ins);
+        ins.exec();
+        return true;
+    } catch (const DbError &e) {
+        if (e.isUniqueViolation())
+            return false;
+        throw;
+    }
 }
 
 struct NamePrice {
@@ -230,16 +254,21 @@ EntryResult EnterItems(Section section, const QString &text)
     }
 
     Transaction tx;
-    const bool opening = OpenVisitId(section, plate) == 0;
+    const std::optional<OpenVisit> open = LockOpenVisit(section, plate);
+    const bool opening = !open;
     if (opening) {
-        Query ins(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex)values(:p1,:p2,:p3,:p4)"));
-        ins.bind(P1, plate).bind(P2, !total.isZero() ? total : Money::yuan(station().IniPrice)).bind(P3, 0)
-            .bind(P4, section).exec();
+        const bool opened = insertVisit(
+            QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex)values(:p1,:p2,:p3,:p4)"), [&](Query &ins) {
+                ins.bind(P1, plate).bind(P2, !total.isZero() ? total : Money::yuan(station().IniPrice)).bind(P3, 0)
+                    .bind(P4, section);
+            });
+        if (!opened)
+            return EntryResult::PlateInUse;
         countGuest(section);
     } else {
         raiseTotal(section, plate, total);
     }
-    const qint64 visitId = OpenVisitId(section, plate);
+    const qint64 visitId = opening ? OpenVisitId(section, plate) : open->id;
 
     if (codes.isEmpty()) {
         // The admission line, once per visit.
@@ -252,24 +281,36 @@ EntryResult EnterItems(Section section, const QString &text)
                 raiseTotal(section, plate, admission.price);
         }
     }
+    QList<qint64> stocked;
     for (const QString &code : codes) {
         addItemLine(plate, nameAndPrice(code), visitId);
-        if (IsStockTracked(code)) {
-            // The stock keeping must never stop a sale. The issue and the
-            // lower stock go together or not at all, so that the stock
-            // always equals receipts minus issues.
-            ignoringFailure([&] {
-                const qint64 item = ItemIdOfCode(code);
-                Query out(QStringLiteral("insert into tbl_output(paramid,outputs,outputstime) "
-                                         "values(:p1,:p2,:p3)"));
-                out.bind(P1, item).bind(P2, 1).bind(P3, Clock::now()).exec();
-                Query dec(QStringLiteral("update tbl_param set inikc=inikc-1 where id=:p"));
-                dec.bind(P, item).exec();
-            });
-        }
+        if (IsStockTracked(code))
+            stocked << ItemIdOfCode(code);
+    }
+    // The stock rows are taken in the order of their keys, so that two
+    // desks selling the same items at once never wait for each other.
+    std::stable_sort(stocked.begin(), stocked.end());
+    for (const qint64 item : stocked) {
+        // The stock keeping must never stop a sale. The issue and the
+        // lower stock go together or not at all, so that the stock
+        // always equals receipts minus issues.
+        ignoringFailure([&] {
+            Query out(QStringLiteral("insert into tbl_output(paramid,outputs,outputstime) "
+                                     "values(:p1,:p2,:p3)"));
+            out.bind(P1, item).bind(P2, 1).bind(P3, Clock::now()).exec();
+            Query dec(QStringLiteral("update tbl_param set inikc=inikc-1 where id=:p"));
+            dec.bind(P, item).exec();
+        });
     }
     tx.commit();
     return EntryResult::Done;
+}
+
+QString PlateInUseText(const QString &text)
+{
+    const std::optional<PlateEntry> entry = plateEntry(text);
+    return QStringLiteral("号码牌【%1】刚被其他收银台开单，本次录入没有保存，请查看后重新录入！")
+        .arg(entry ? entry->plate : QString());
 }
 
 QString ReportedTechnician(const QString &text) { return SplitEntry(text).value(2); }
@@ -300,12 +341,16 @@ EntryResult ReportService(Section section, const QString &text)
         return EntryResult::UnknownTechnician;
 
     Transaction tx;
-    qint64 visitId = OpenVisitId(section, plate);
-    if (visitId != 0) {
+    qint64 visitId = 0;
+    if (const std::optional<OpenVisit> open = LockOpenVisit(section, plate)) {
+        visitId = open->id;
         raiseTotal(section, plate, amount);
     } else {
-        Query ins(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,jsno,sex)values(:p1,:p2,:p3,:p4,:p5)"));
-        ins.bind(P1, plate).bind(P2, amount).bind(P3, 0).bind(P4, jsno).bind(P5, section).exec();
+        const bool opened = insertVisit(
+            QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,jsno,sex)values(:p1,:p2,:p3,:p4,:p5)"),
+            [&](Query &ins) { ins.bind(P1, plate).bind(P2, amount).bind(P3, 0).bind(P4, jsno).bind(P5, section); });
+        if (!opened)
+            return EntryResult::PlateInUse;
         visitId = OpenVisitId(section, plate);
     }
     try {

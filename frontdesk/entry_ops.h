@@ -39,7 +39,13 @@ enum class EntryResult {
     UnknownTechnician,  // 报账 naming a technician that does not exist: nothing was written
     IllegalReport,  // women's 报账 of a plate and an amount alone for an open visit, or one the
                     // database refused from the technician record on: nothing was written
+    PlateInUse,  // the plate had no open visit when the entry began, and another desk opened
+                 // one in the section before it could: nothing was written
 };
+
+// What the cashier is told for PlateInUse: the plate of the entry TEXT,
+// and that nothing of the entry was stored.
+QString PlateInUseText(const QString &text);
 
 // The technician number of a 报账 line ("" when it has none).
 QString ReportedTechnician(const QString &text);

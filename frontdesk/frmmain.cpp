@@ -656,6 +656,9 @@ void TFrmMain::SubmitEntry(Section section)
         case EntryResult::UnknownTechnician:
             Msg::box(QStringLiteral("技师【%1】不存在!").arg(ReportedTechnician(text)), kSystemTip, Msg::Warning);
             break;
+        case EntryResult::PlateInUse:
+            Msg::box(PlateInUseText(text), kSystemTip, Msg::Warning);
+            break;
         case EntryResult::BadReport:
             failed = true;
             break;

@@ -74,9 +74,10 @@ QString DisplayTooltip(const QString &tooltip)
 bool PutOnAccount(Section section, const QString &plate)
 {
     Transaction tx;
-    const qint64 id = OpenVisitId(section, plate);
-    if (id == 0)
+    const std::optional<OpenVisit> open = LockOpenVisit(section, plate);
+    if (!open)
         return false;
+    const qint64 id = open->id;
     Query lib(QStringLiteral("Update tbl_lib set libflag=8 where cardno=:p1 and sex=:p2 and libflag=0"));
     lib.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), section).exec();
     Query js(QStringLiteral("Update tbl_lib_js set flag=8 where keyid=:p1"));

@@ -1,5 +1,8 @@
 #include "frontdesk/lookup_ops.h"
 
+#include <algorithm>
+
+#include "data/dialect.h"
 #include "data/query.h"
 
 namespace {
@@ -18,6 +21,29 @@ std::optional<OpenVisit> FindOpenVisit(Section section, const QString &plate)
     if (!q.first())
         return std::nullopt;
     return openVisitOf(q);
+}
+
+std::optional<OpenVisit> LockOpenVisit(Section section, const QString &plate)
+{
+    Query q(QStringLiteral("Select * from tbl_lib where cardno=:p1 and sex=:p2 and libflag=0") + dialect::forUpdate());
+    q.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p2"), section);
+    if (!q.first())
+        return std::nullopt;
+    return openVisitOf(q);
+}
+
+QList<qint64> LockOpenVisits(QList<qint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QList<qint64> taken;
+    for (const qint64 id : ids) {
+        Query q(QStringLiteral("Select ID from tbl_lib where id=:p1 and libflag=0") + dialect::forUpdate());
+        q.bind(QStringLiteral(":p1"), id);
+        if (q.first())
+            taken << id;
+    }
+    return taken;
 }
 
 Money OpenVisitTotal(const QString &plate, Section section)

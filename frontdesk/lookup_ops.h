@@ -18,6 +18,16 @@ struct OpenVisit {
 // The open visit of PLATE in the section, if there is one.
 std::optional<OpenVisit> FindOpenVisit(Section section, const QString &plate);
 
+// Inside an operation's transaction: the open visit of PLATE in the
+// section, taken for the transaction, so that no other desk can settle,
+// merge, move or charge it until this one ends. Every operation that
+// changes a visit or its lines takes the visit this way first.
+std::optional<OpenVisit> LockOpenVisit(Section section, const QString &plate);
+// The same for the visits with keys IDS that are still open, taken in the
+// order of their keys (two desks taking the same two visits cannot wait
+// for each other); returns the keys taken.
+QList<qint64> LockOpenVisits(QList<qint64> ids);
+
 // The open visit's running total; 0 when the plate has no open visit in
 // that section (so no view shows a made-up amount).
 Money OpenVisitTotal(const QString &plate, Section section);

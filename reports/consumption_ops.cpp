@@ -220,7 +220,11 @@ QString CustomerCount(Section section, const QDate &start, const QDate &end)
     Query q(QStringLiteral("Select sum(mycount) as mycount from tbl_mycount where sex=:p3 and mydate between :p1 and :p2"));
     q.bind(QStringLiteral(":p1"), fmt::day(start)).bind(QStringLiteral(":p2"), fmt::day(end))
         .bind(QStringLiteral(":p3"), section);
-    return q.first() ? q.text(QStringLiteral("mycount")) : QString();
+    // The sum of no rows is NULL: nothing was counted (on PostgreSQL a NULL
+    // number would read as "0").
+    if (!q.first() || q.isNull(QStringLiteral("mycount")))
+        return QString();
+    return q.text(QStringLiteral("mycount"));
 }
 
 void DeleteVisit(qint64 lineId, qint64 keyid)

@@ -64,11 +64,13 @@ public:
         const QByteArray text = value.toUtf8();
         return check(sqlite3_bind_text(m_stmt, index(name), text.constData(), int(text.size()), SQLITE_TRANSIENT));
     }
-    // Runs the statement from its first row again, with the values bound.
+    // Runs the statement from its first row again, with the values bound
+    // by the time the first row is read: values may still be bound after
+    // exec(), as SQLite takes them until its first step.
     RowStatement &exec()
     {
         if (m_server)
-            m_server->exec();
+            m_serverRerun = true;
         else
             sqlite3_reset(m_stmt);
         return *this;
@@ -78,6 +80,10 @@ public:
     {
         if (m_server) {
             m_texts.clear();
+            if (m_serverRerun) {
+                m_serverRerun = false;
+                m_server->exec();
+            }
             return m_server->next();
         }
         const int rc = sqlite3_step(m_stmt);
@@ -140,6 +146,7 @@ private:
 
     sqlite3_stmt *m_stmt = nullptr;
     std::unique_ptr<Query> m_server;          // on PostgreSQL
+    bool m_serverRerun = false;               // on PostgreSQL: exec() waits for the first row
     mutable std::vector<QByteArray> m_texts;  // the server row's texts, as UTF-8
 };
 

@@ -3,10 +3,12 @@
 #include "data/format.h"
 #include "data/query.h"
 
+// In the order the items were created: SQLite's table order, which
+// PostgreSQL keeps only when asked (a sale rewrites an item's row there).
 QStringList LoadStockItems()
 {
     QStringList out;
-    Query q(QStringLiteral("Select * from tbl_param where ifkc=1"));
+    Query q(QStringLiteral("Select * from tbl_param where ifkc=1 order by ID"));
     while (q.next())
         out << q.text(QStringLiteral("ParamNo"));
     return out;
@@ -33,13 +35,15 @@ QStringList StockIssueCaptions()
             QStringLiteral("盘点库存")};
 }
 
+// The issues by time and key: the order of the indexes SQLite walks (item
+// by code, its issues by time), without a sort; PostgreSQL has to be told.
 std::unique_ptr<Query> StockIssuesQuery(const QString &code, const QDateTime &start, const QDateTime &end)
 {
     auto q = std::make_unique<Query>(QStringLiteral(
         "Select tbl_output.*,tbl_param.inikc,tbl_param.paramno,tbl_param.paramname,"
         "tbl_param.pandiankc from tbl_output inner join tbl_param  on "
         "tbl_output.paramid=tbl_param.id  where tbl_param.ifkc=1 and tbl_param.paramno=:p1 and "
-        "tbl_output.OutputsTime between :p2 and :p3"));
+        "tbl_output.OutputsTime between :p2 and :p3 order by tbl_param.ID,tbl_output.OutputsTime,tbl_output.ID"));
     q->bind(QStringLiteral(":p1"), code)
         .bind(QStringLiteral(":p2"), fmt::stamp(start))
         .bind(QStringLiteral(":p3"), fmt::stamp(end));

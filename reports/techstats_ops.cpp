@@ -14,13 +14,15 @@ QStringList TechRecordCaptions()
             QStringLiteral("技师编号"), QStringLiteral("keyid")};
 }
 
-// The columns of tbl_lib_js the list shows, in the order of RecordColumn.
+// The columns of tbl_lib_js the list shows, in the order of RecordColumn;
+// by plate, a plate's records by time and key (SQLite's sort keeps the
+// order of the time index it reads, PostgreSQL has to be told).
 std::unique_ptr<RowStatement> TechRecordsQuery(const QString &jsno, const QDateTime &start, const QDateTime &end)
 {
     auto q = std::make_unique<RowStatement>(QStringLiteral(
         "Select tbl_lib_js.ID,tbl_lib_js.cardno,tbl_lib_js.domoney,tbl_lib_js.dotime,tbl_lib_js.flag,tbl_js.jsname,"
         "tbl_lib_js.jsno,tbl_lib_js.KEYID  from (tbl_lib_js inner join tbl_js  on tbl_lib_js.jsno=tbl_js.jsno)  "
-        "where tbl_lib_js.jsno=:p1  and tbl_lib_js.dotime between :p3 and :p4 order by cardno "));
+        "where tbl_lib_js.jsno=:p1  and tbl_lib_js.dotime between :p3 and :p4 order by tbl_lib_js.cardno,tbl_lib_js.dotime,tbl_lib_js.ID "));
     q->bind(":p1", jsno).bind(":p3", fmt::stamp(start)).bind(":p4", fmt::stamp(end));
     return q;
 }

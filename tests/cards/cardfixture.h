@@ -34,8 +34,8 @@ inline QVariant field(const QString &no, const QString &column)
 // Makes every change of tbl_card fail, as a locked or damaged table would.
 inline void refuseCardUpdates()
 {
-    TestDb::exec(QStringLiteral("create trigger refuse_card before update on tbl_card "
-                                "begin select raise(abort, 'tbl_card is locked'); end"));
+    TestDb::refuse(QStringLiteral("refuse_card"), QStringLiteral("tbl_card"), QStringLiteral("update"),
+                   QStringLiteral("tbl_card is locked"));
 }
 
 }  // namespace cardfixture

@@ -27,6 +27,8 @@ private slots:
     void allCardsLeaveOutReservedAndNullMobiles();
     void oneCardListsEvenAReservedCard();
     void paymentsFollowTheirCard();
+    void listKeepsItsOrderAfterWrites_data();
+    void listKeepsItsOrderAfterWrites();
     void listShowsAmountsOnTheFen_data();
     void listShowsAmountsOnTheFen();
     void balanceThatIsNoNumberStopsTheList();
@@ -77,10 +79,10 @@ void TestCardOps::topUpNameAndMobile()
 void TestCardOps::topUpStoresTheAmountOnTheFen_data()
 {
     QTest::addColumn<qint64>("fen");
-    QTest::addColumn<QString>("stored");  // the REAL as SQLite prints it
-    QTest::newRow("whole") << qint64(100000) << "1000.0";
-    QTest::newRow("the most") << qint64(9999900) << "99999.0";
-    QTest::newRow("zero") << qint64(0) << "0.0";
+    QTest::addColumn<QString>("stored");  // the stored value in full
+    QTest::newRow("whole") << qint64(100000) << "1000";
+    QTest::newRow("the most") << qint64(9999900) << "99999";
+    QTest::newRow("zero") << qint64(0) << "0";
 }
 
 void TestCardOps::topUpStoresTheAmountOnTheFen()
@@ -90,8 +92,9 @@ void TestCardOps::topUpStoresTheAmountOnTheFen()
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
     QCOMPARE(cards::topUp(QStringLiteral("100001"), Money::fromFen(fen), QString(), QString()), cards::Outcome::Done);
-    // The column holds the double nearest to the amount, no artefact.
-    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cast(cardmoney as text)")).toString(), stored);
+    // The column holds the double nearest to the amount (PostgreSQL: the
+    // exact decimal), no artefact: its value to the last digit is the amount.
+    QCOMPARE(QString::number(field(QStringLiteral("100001"), QStringLiteral("cardmoney")).toDouble(), 'g', 17), stored);
     QCOMPARE(cards::find(QStringLiteral("100001"))->money, std::optional<Money>(Money::fromFen(fen)));
 }
 
@@ -287,6 +290,46 @@ void TestCardOps::paymentsFollowTheirCard()
     QCOMPARE(one.size(), 1);
 }
 
+// Cards stand in the order they were issued and a card's payments in the
+// order they were written, also after the cards were topped up, debited or
+// reported lost (PostgreSQL stores a changed row anew, elsewhere in the
+// table), whether a card's payments are read card by card, after the whole
+// payment table was read ahead, or partly each way.
+void TestCardOps::listKeepsItsOrderAfterWrites_data()
+{
+    QTest::addColumn<int>("aheadFirst");  // payments read ahead before the first row (-1: none)
+    QTest::newRow("card by card") << -1;
+    QTest::newRow("read ahead in part") << 2;
+    QTest::newRow("read ahead whole") << 100;
+}
+
+void TestCardOps::listKeepsItsOrderAfterWrites()
+{
+    QFETCH(int, aheadFirst);
+    TestDb t;
+    for (const char *no : {"100001", "100002", "100003", "100004"})
+        addCard(QLatin1String(no), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    addPayment(QStringLiteral("100003"), QStringLiteral("12"), QStringLiteral("浴资"), 5, QStringLiteral("2024-01-31 10:00:00"));
+    addPayment(QStringLiteral("100001"), QStringLiteral("7"), QStringLiteral("浴资"), 5, QStringLiteral("2024-01-31 11:00:00"));
+    addPayment(QStringLiteral("100003"), QStringLiteral("12"), QStringLiteral("茶"), 8, QStringLiteral("2024-01-31 10:30:00"));
+    addPayment(QStringLiteral("100001"), QStringLiteral("7"), QStringLiteral("搓澡"), 20, QStringLiteral("2024-01-31 11:10:00"));
+    QCOMPARE(cards::topUp(QStringLiteral("100001"), Money::yuan(100), QString(), QString()), cards::Outcome::Done);
+    TestDb::exec(QStringLiteral("update tbl_card set cardmoney=cardmoney-13 where cardno='100003'"));
+    QCOMPARE(cards::reportLost(QStringLiteral("100002")), cards::Outcome::Done);
+
+    cards::ListReader reader(true, QString(), true);
+    if (aheadFirst >= 0)
+        reader.readAhead(aheadFirst);
+    QStringList got;
+    cards::ListEntry e;
+    while (reader.next(&e)) {
+        got << (e.payment ? e.name : e.no);
+        if (aheadFirst >= 0)
+            reader.readAhead(1);
+    }
+    QCOMPARE(got, (QStringList{"100001", "浴资", "搓澡", "100002", "100003", "浴资", "茶", "100004"}));
+}
+
 void TestCardOps::listShowsAmountsOnTheFen_data()
 {
     QTest::addColumn<double>("balance");
@@ -346,11 +389,16 @@ void TestCardOps::paymentTimesKeptAsNumbers()
         QCOMPARE(cards::stampText(packed), stored);
     TestDb t;
     addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
-    // a time of another shape gets past the table's check only as NULL
+    // A time of another shape gets past the table's check only as NULL; on
+    // PostgreSQL the column holds real times only, so digits that are no
+    // time cannot be stored either.
+    const bool storable =
+        packed >= 0 && (!TestDb::onServer() ||
+                        QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
     addPayment(QStringLiteral("100001"), QStringLiteral("12"), QStringLiteral("茶"), 5,
-               packed >= 0 ? stored : QString());
+               storable ? stored : QString());
     const auto rows = cards::listRows(false, QStringLiteral("100001"), true);
-    QCOMPARE(rows.at(1).at(cards::ColMoney), packed >= 0 ? stored : QString());
+    QCOMPARE(rows.at(1).at(cards::ColMoney), storable ? stored : QString());
 }
 
 QTEST_GUILESS_MAIN(TestCardOps)

@@ -167,13 +167,13 @@ void TestFrmCard::topUpReplacesBalanceAndCloses_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("byKeys");     // else set as a drop would, past the key filter
-    QTest::addColumn<QString>("stored");  // the REAL as SQLite prints it
+    QTest::addColumn<QString>("stored");  // the stored value in full
     QTest::addColumn<QString>("shown");
-    QTest::newRow("whole, typed") << "100" << true << "100.0" << "100";
-    QTest::newRow("full-width digits") << "１８" << false << "18.0" << "18";
-    QTest::newRow("blanks around") << " 25 " << false << "25.0" << "25";
-    QTest::newRow("zero") << "0" << true << "0.0" << "0";
-    QTest::newRow("the most") << "99999" << true << "99999.0" << "99999";
+    QTest::newRow("whole, typed") << "100" << true << "100" << "100";
+    QTest::newRow("full-width digits") << "１８" << false << "18" << "18";
+    QTest::newRow("blanks around") << " 25 " << false << "25" << "25";
+    QTest::newRow("zero") << "0" << true << "0" << "0";
+    QTest::newRow("the most") << "99999" << true << "99999" << "99999";
 }
 
 void TestFrmCard::topUpReplacesBalanceAndCloses()
@@ -201,8 +201,9 @@ void TestFrmCard::topUpReplacesBalanceAndCloses()
     QCOMPARE(boxes.at(1).text, QStringLiteral("卡号100001充值完毕\r金额为：") + shown + QStringLiteral("元"));
     QCOMPARE(boxes.at(1).title, kTitle);
     QCOMPARE(boxes.at(1).flags, 64);
-    // the column holds the double nearest to the amount, no artefact
-    QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("cast(cardmoney as text)")).toString(), stored);
+    // the column holds the double nearest to the amount (PostgreSQL: the
+    // exact decimal), no artefact: its value to the last digit is the amount
+    QCOMPARE(QString::number(balance(QStringLiteral("100001")), 'g', 17), stored);
     QCOMPARE(field(QStringLiteral("100001"), QStringLiteral("havename")).toString(), QStringLiteral("赵敏"));
     QVERIFY(w.Edit1->text().isEmpty());
     QVERIFY(w.Edit2->text().isEmpty());
@@ -614,8 +615,12 @@ void TestFrmCard::balanceOnTheFenEverywhere()
         TestDb::exec(QStringLiteral("Update tbl_card set cardmoney=cardmoney-:p1 where cardno=:p2"),
                      {{QStringLiteral(":p1"), 12.8}, {QStringLiteral(":p2"), QStringLiteral("100005")}});
     }
-    // the column does hold an artefact
-    QVERIFY(balance(QStringLiteral("100005")) != exact);
+    // SQLite's REAL column does hold an artefact; PostgreSQL's numeric
+    // column holds the exact balance, and the window shows the same
+    if (TestDb::onServer())
+        QVERIFY(balance(QStringLiteral("100005")) == exact);
+    else
+        QVERIFY(balance(QStringLiteral("100005")) != exact);
     ans.clear();
 
     TFrmSearchCard search;

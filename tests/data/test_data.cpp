@@ -37,7 +37,9 @@ private slots:
     void periodFindsLinesWrittenEitherWay();
     void sumOverNoRowsIsNull();
     void oneCountRowPerDayAndSection();
-    void onePlateOpenOncePerSectionOnServer();
+    void onePlateOpenOncePerSection();
+    void olderFileIsUpgradedOnce();
+    void olderFileWithAPlateOpenTwiceKeepsItsIndex();
     void transactionRollsBackOnFailure();
     void savepointSwallowsOnlyItsOwnFailure();
     void failedStatementEndsTheOperation();
@@ -322,6 +324,14 @@ void TestData::sumOverNoRowsIsNull()
     const QVariant v = TestDb::scalar(QStringLiteral("Select sum(domoney) as billmoney from tbl_detail where keyid=:p1"),
                                       {{":p1", 42}});
     QVERIFY(v.isNull());
+    // Read as text it is empty on either engine, a number or not.
+    for (const char *sql : {"Select sum(mycount) as n from tbl_mycount", "Select sum(domoney) as n from tbl_detail",
+                            "Select max(dotail) as n from tbl_detail"}) {
+        Query q(QString::fromLatin1(sql));
+        QVERIFY(q.first());
+        QCOMPARE(q.text(QStringLiteral("n")), QString());
+        QCOMPARE(q.integer(QStringLiteral("n")), 0);
+    }
 }
 
 void TestData::oneCountRowPerDayAndSection()
@@ -333,10 +343,8 @@ void TestData::oneCountRowPerDayAndSection()
     QCOMPARE(TestDb::count(QStringLiteral("tbl_mycount")), 2);
 }
 
-void TestData::onePlateOpenOncePerSectionOnServer()
+void TestData::onePlateOpenOncePerSection()
 {
-    if (!TestDb::onServer())
-        QSKIP("SQLite's open-plate index is not unique yet");
     TestDb t;
     openVisit(QStringLiteral("12"), 0, 5);
     openVisit(QStringLiteral("12"), 1, 5);     // the other section
@@ -345,12 +353,80 @@ void TestData::onePlateOpenOncePerSectionOnServer()
         openVisit(QStringLiteral("12"), 0, 5);
         QFAIL("a second open visit of plate 12 was stored");
     } catch (const DbError &e) {
-        QCOMPARE(e.state(), QStringLiteral("23505"));  // unique_violation
+        QVERIFY2(e.isUniqueViolation(), qPrintable(e.text()));
+        if (TestDb::onServer())
+            QCOMPARE(e.state(), QStringLiteral("23505"));  // unique_violation
     }
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 3);
     execSql(QStringLiteral("update tbl_lib set libflag=1 where cardno='12' and sex=0"));
     openVisit(QStringLiteral("12"), 0, 5);  // settled, the plate is free again
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib"), QStringLiteral("libflag=0")), 2);
+    QCOMPARE(schema::problems(), QStringList());
+}
+
+namespace {
+
+// Turns the open test file into one of schema version 1: the open visits'
+// index as it was then, not unique.
+void makeVersionOne()
+{
+    execSql(QStringLiteral("drop index ix_lib_open_plate"));
+    execSql(QStringLiteral("CREATE INDEX ix_lib_open_plate ON tbl_lib(cardno, sex) WHERE libflag=0"));
+    execSql(QStringLiteral("drop index ix_detail_time"));
+    execSql(QStringLiteral("PRAGMA user_version=1"));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+void TestData::olderFileIsUpgradedOnce()
+{
+    if (TestDb::onServer())
+        QSKIP("a file's upgrade");
+    TestDb t;
+    QCOMPARE(schema::version(), 2);
+    openVisit(QStringLiteral("12"), 0, 5);
+    makeVersionOne();
+    QCOMPARE(schema::problems(), (QStringList{"index ix_lib_open_plate is not unique", "missing index ix_detail_time"}));
+    // The start-up brings it up to date: the open visits' index unique, a
+    // missing index made, the data as it was.
+    t.reopen();
+    QCOMPARE(schema::version(), 2);
+    QCOMPARE(schema::problems(), QStringList());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib"), QStringLiteral("cardno='12' and libflag=0")), 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, openVisit(QStringLiteral("12"), 0, 5));
+    // Opened again, it is left exactly as it is.
+    db::close();
+    const QByteArray before = fileBytes(t.file());
+    t.reopen();
+    QVERIFY(!schema::upgrade());
+    db::close();
+    QCOMPARE(fileBytes(t.file()), before);
+    t.reopen();
+}
+
+void TestData::olderFileWithAPlateOpenTwiceKeepsItsIndex()
+{
+    if (TestDb::onServer())
+        QSKIP("a file's upgrade");
+    TestDb t;
+    makeVersionOne();
+    openVisit(QStringLiteral("12"), 0, 5);
+    openVisit(QStringLiteral("12"), 0, 7);
+    // The file opens as it is; its check names what stops the upgrade.
+    t.reopen();
+    QCOMPARE(schema::version(), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib"), QStringLiteral("cardno='12' and libflag=0")), 2);
+    QCOMPARE(schema::problems(), (QStringList{"index ix_lib_open_plate is not unique", "missing index ix_detail_time"}));
+    // Once one of the two is settled, the next start upgrades it.
+    execSql(QStringLiteral("update tbl_lib set libflag=1 where libmoney=7"));
+    t.reopen();
+    QCOMPARE(schema::version(), 2);
     QCOMPARE(schema::problems(), QStringList());
 }
 

@@ -26,19 +26,21 @@ void guests(const QString &day, int sex, int n)
 }
 
 // The fen a direct sum of the database gives for the lines of a day (or a
-// month: "2024-05") in SEX, on account left out.
+// month: "2024-05") in SEX, on account left out. Times and days are
+// compared as their stored texts (PostgreSQL keeps them as timestamp and
+// date, whose text is the same "yyyy-mm-dd hh:mm:ss").
 qint64 sumOf(const QString &period, int sex)
 {
     return TestDb::scalar(QStringLiteral("select cast(round(coalesce(sum(d.domoney),0)*100) as integer) "
                                          "from tbl_detail d join tbl_lib l on l.ID=d.keyid "
-                                         "where d.dotime like :p1 and l.sex=:p2 and d.flag<>8"),
+                                         "where cast(d.dotime as text) like :p1 and l.sex=:p2 and d.flag<>8"),
                           {{":p1", period + QStringLiteral("%")}, {":p2", sex}})
         .toLongLong();
 }
 
 qint64 guestsOf(const QString &period)
 {
-    return TestDb::scalar(QStringLiteral("select coalesce(sum(mycount),0) from tbl_mycount where mydate like :p1"),
+    return TestDb::scalar(QStringLiteral("select coalesce(sum(mycount),0) from tbl_mycount where cast(mydate as text) like :p1"),
                           {{":p1", period + QStringLiteral("%")}})
         .toLongLong();
 }

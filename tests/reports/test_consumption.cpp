@@ -45,15 +45,19 @@ House fill()
     return h;
 }
 
-// 150 visits of 10 May with four lines of 5 yuan each.
+// 150 visits of 10 May on plates 1 to 100 with four lines of 5 yuan each.
+// The first 50 are settled, so the last 50 are the only open visits of
+// their plates: a plate is open at most once per section.
 void sixHundredLines()
 {
     Transaction tx;
     for (int v = 0; v < 150; ++v) {
-        const qint64 id = fx::visit(QString::number(v % 100 + 1), v % 2, "2024-05-10 08:00:00");
+        const QString plate = QString::number(v % 100 + 1);
+        const qint64 id = fx::visit(plate, v % 2, "2024-05-10 08:00:00");
         for (int i = 0; i < 4; ++i)
-            fx::line(id, QString::number(v % 100 + 1), "浴资", 5,
-                     QStringLiteral("2024-05-10 %1:00:00").arg(8 + i, 2, 10, QLatin1Char('0')));
+            fx::line(id, plate, "浴资", 5, QStringLiteral("2024-05-10 %1:00:00").arg(8 + i, 2, 10, QLatin1Char('0')));
+        if (v < 50)
+            fx::settle(id, "2024-05-10 12:00:00");
     }
     tx.commit();
 }
@@ -423,8 +427,7 @@ private slots:
         TestDb t;
         const House h = fill();
         fx::merge(h.woman, h.man);
-        TestDb::exec("create trigger refuse_hz before delete on tbl_detail_hz "
-                     "begin select raise(abort, 'merged lines are kept'); end");
+        TestDb::refuse("refuse_hz", "tbl_detail_hz", "delete", "merged lines are kept");
         const qint64 lib = TestDb::count("tbl_lib");
         const qint64 lines = TestDb::count("tbl_detail");
         const qint64 backs = TestDb::count("tbl_detail_back");

@@ -20,12 +20,20 @@
 
 namespace {
 
-// The statement by time, as the window ran it before it walked the index.
-const QString kByTime = QStringLiteral(
-    "Select tbl_detail.*,tbl_js.jsname,tbl_lib.sex from  (tbl_detail  left join tbl_js  on "
-    "tbl_detail.jsno=tbl_js.jsno)   inner join tbl_lib  on tbl_detail.keyid=tbl_lib.id  where "
-    "tbl_detail.dotime between :p3 and :p4 order by tbl_lib.id,tbl_lib.sex ,tbl_detail.cardno,"
-    "tbl_detail.keyid desc ");
+// The statement by time, as the window ran it on SQLite before it walked
+// the index. The list orders plates as SQLite does, no plate first and then
+// by the bytes of the text; on PostgreSQL the statement says so itself
+// (there a NULL sorts last and texts by the database's collation).
+QString byTimeStatement()
+{
+    return QStringLiteral(
+               "Select tbl_detail.*,tbl_js.jsname,tbl_lib.sex from  (tbl_detail  left join tbl_js  on "
+               "tbl_detail.jsno=tbl_js.jsno)   inner join tbl_lib  on tbl_detail.keyid=tbl_lib.id  where "
+               "tbl_detail.dotime between :p3 and :p4 order by tbl_lib.id,tbl_lib.sex ,%1,"
+               "tbl_detail.keyid desc ")
+        .arg(TestDb::onServer() ? QStringLiteral("tbl_detail.cardno collate \"C\" nulls first")
+                                : QStringLiteral("tbl_detail.cardno"));
+}
 
 QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
@@ -44,7 +52,7 @@ QString rowText(const ConsumptionLine &l)
 // and plate) when LINEKEYLAST.
 QStringList byTime(const QDateTime &start, const QDateTime &end, bool lineKeyLast)
 {
-    Query q(kByTime + (lineKeyLast ? QStringLiteral(",tbl_detail.ID") : QString()));
+    Query q(byTimeStatement() + (lineKeyLast ? QStringLiteral(",tbl_detail.ID") : QString()));
     q.bind(QStringLiteral(":p3"), stamp(start)).bind(QStringLiteral(":p4"), stamp(end));
     QStringList out;
     while (q.next()) {
@@ -130,10 +138,19 @@ void makeHistory()
     fx::technician("07", "小李");
     fx::technician("08", "小王");
     static const char *const items[] = {"啤酒", "茶", "搓澡", "服务费", "毛巾", "果盘"};
+    // A plate is open at most once per section: a guest still in the house
+    // whose drawn plate is taken gets the next free one.
+    QSet<int> openPlates[2];
     Transaction tx;
     for (Visit &v : visits) {
         v.sex = int(rnd.bounded(2));
-        v.plate = QString::number(1 + rnd.bounded(60));
+        int plate = 1 + int(rnd.bounded(60));
+        if (v.fate == Visit::StillOpen) {
+            while (openPlates[v.sex].contains(plate))
+                plate = plate % 60 + 1;
+            openPlates[v.sex].insert(plate);
+        }
+        v.plate = QString::number(plate);
         const int flag = v.fate == Visit::StillOpen ? 0 : v.fate == Visit::Hung ? 8 : 1;
         v.id = fx::visit(v.plate, v.sex, stamp(v.open), v.fate == Visit::Hung ? 8 : v.fate == Visit::StillOpen ? 0 : 1,
                          0, v.fate == Visit::Settled ? stamp(v.close) : QString());
@@ -278,6 +295,8 @@ private slots:
     // A month is read in the order of the visit-key index, without a sort.
     void aMonthWalksTheVisitIndex()
     {
+        if (TestDb::onServer())
+            QSKIP("the plan is SQLite's; PostgreSQL plans for itself");
         ConsumptionModel m;
         m.load(at("2024-02-01 00:00:00"), at("2024-02-29 23:59:59"));
         QVERIFY(m.hasPending());

@@ -75,16 +75,22 @@ void fillHouse()
                QStringLiteral("2024-05-10 09:30:00"));
 }
 
-// N lines of 10 May for one technician, each with its service record.
+// N lines of 10 May for one technician, each with its service record, on
+// visits of plates 1 to 100; a guest settles when the next one comes for
+// his plate, so a plate is open at most once.
 void manyLines(int n)
 {
     Transaction tx;
     fx::technician("09", "张伟");
+    QList<qint64> visits;
     for (int i = 0; i < n; ++i) {
         const QString plate = QString::number(i % 100 + 1);
         const QString at = QStringLiteral("2024-05-10 %1:%2:00").arg(8 + i / 600, 2, 10, QLatin1Char('0'))
                                .arg(i / 10 % 60, 2, 10, QLatin1Char('0'));
+        if (i >= 100)
+            fx::settle(visits.at(i - 100), at);
         const qint64 v = fx::visit(plate, i % 2, at);
+        visits << v;
         fx::line(v, plate, "服务费", 30, at, 0, "09");
         fx::service(v, plate, "09", 30, at);
     }

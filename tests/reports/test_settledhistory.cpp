@@ -77,6 +77,33 @@ private slots:
             QVERIFY(!l.merged);
     }
 
+    // Bills settled in one second stand in the order they were opened and
+    // lines of one moment in the order they were written, also after rows
+    // were rewritten (PostgreSQL stores a changed row anew, at the end).
+    void tiesKeepTheirOrder()
+    {
+        TestDb t;
+        const qint64 a = fx::visit("1", 0, "2024-05-10 08:00:00", 0, 30);
+        const qint64 b = fx::visit("2", 1, "2024-05-10 09:00:00", 0, 10);
+        const qint64 c = fx::visit("3", 0, "2024-05-10 10:00:00", 0, 10);
+        const qint64 first = fx::line(a, "1", "浴资", 5, "2024-05-10 08:00:00");
+        fx::line(a, "1", "啤酒", 15, "2024-05-10 08:00:00");
+        fx::line(a, "1", "茶", 10, "2024-05-10 08:00:00");
+        for (qint64 v : {a, b, c})
+            fx::settle(v, "2024-05-10 13:00:00");
+        TestDb::exec("update tbl_lib set libmoney=libmoney where id=:a", {{":a", a}});
+        TestDb::exec("update tbl_detail set domoney=domoney where id=:f", {{":f", first}});
+
+        QList<qint64> order;
+        for (const SettledVisit &v : LoadSettledVisits())
+            order << v.id;
+        QCOMPARE(order, (QList<qint64>{a, b, c}));
+        QStringList items;
+        for (const VisitLine &l : LoadSettledLines("1", a))
+            items << l.item;
+        QCOMPARE(items, (QStringList{"浴资", "啤酒", "茶"}));
+    }
+
     void mergedSourceIsLeftOutAndAbsorbingVisitShowsMergedLines()
     {
         TestDb t;

@@ -54,6 +54,24 @@ private slots:
         QCOMPARE(w.Edit1->text(), QStringLiteral("啤酒"));
     }
 
+    // The stock-kept items are offered in the order they were created, also
+    // after sales lowered their stock (PostgreSQL stores a changed row anew).
+    void itemsOfferedInTheirOrder()
+    {
+        TestDb t;
+        fx::item("8", "红牛", 40, 50);
+        fx::item("3", "啤酒", 40, 50);
+        fx::item("4", "茶", 10, 10, 0);
+        fx::item("6", "可乐", 40, 50);
+        TestDb::exec(QStringLiteral("update tbl_param set inikc=inikc-1 where ParamNO in ('8','3')"));
+        TFrmOutput w;
+        w.show();
+        QStringList offered;
+        for (int i = 0; i < w.ComboBox1->count(); ++i)
+            offered << w.ComboBox1->itemText(i);
+        QCOMPARE(offered, (QStringList{"8", "3", "6"}));
+    }
+
     void issuesWithStockOnTheFirstRowAndDittoBelow()
     {
         TestDb t;
@@ -86,6 +104,44 @@ private slots:
         QCOMPARE(w.ListView1->topLevelItem(2)->text(4), QStringLiteral("3"));
         QCOMPARE(w.Label6->text(), QStringLiteral("6"));
         QCOMPARE(w.Label7->text(), QStringLiteral("入库数量：36"));
+    }
+
+    // Issues stand in the order of their times, of one time in the order
+    // they were written, also when they were written out of that order (a
+    // clock set back, here every time) and the database knows its tables
+    // (ANALYZE, as a server runs it by itself): PostgreSQL then reads the
+    // issues as they lie in the table.
+    void issuesInTheOrderOfTheirTimes()
+    {
+        TestDb t;
+        QList<qint64> items;
+        for (int i = 1; i <= 20; ++i)
+            items << fx::item(QString::number(i), QStringLiteral("商品%1").arg(i), 40, 50);
+        QList<QPair<QString, qint64>> beer;  // time, key of item 3's issues
+        {
+            Transaction tx;
+            for (int n = 0; n < 1200; ++n) {
+                const QString at = QDateTime(QDate(2024, 5, 10), QTime(23, 0)).addSecs(-60 * (n / 40)).toString(
+                    QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                const qint64 id = fx::issue(items.at(n % 20), 1, at);
+                if (n % 20 == 2)
+                    beer << qMakePair(at, id);
+            }
+            tx.commit();
+        }
+        TestDb::exec(QStringLiteral("analyze"));
+        std::sort(beer.begin(), beer.end());
+        TFrmOutput w;
+        w.show();
+        choose(w, "3");
+        w.BitBtn1Click();
+        w.fetchAllIssues();
+        QStringList ids, want;
+        for (int row = 0; row < w.ListView1->topLevelItemCount(); ++row)
+            ids << w.ListView1->topLevelItem(row)->text(0);
+        for (const auto &issue : beer)
+            want << QString::number(issue.second);
+        QCOMPARE(ids, want);
     }
 
     void stockAtTheWarningLevelIsRed_data()

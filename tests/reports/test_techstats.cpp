@@ -87,6 +87,40 @@ private slots:
         QCOMPARE(m.data(m.index(0, TechRecordModel::ColKeyid), Qt::DisplayRole).toString(), QString::number(r.closed));
     }
 
+    // Records of one plate stand in the order of their times, and of one
+    // time in the order they were written, also after their visits were
+    // settled (PostgreSQL stores a changed row anew and would return the
+    // records of a plate in any order).
+    void recordsOfAPlateInTheirOrder()
+    {
+        TestDb t;
+        fx::technician("07", "小李");
+        const qint64 first = fx::visit("5", 0, "2024-05-10 09:00:00");
+        const qint64 a = fx::service(first, "5", "07", 10, "2024-05-10 09:30:00");
+        const qint64 b = fx::service(first, "5", "07", 20, "2024-05-10 11:00:00");
+        const qint64 c = fx::service(first, "5", "07", 30, "2024-05-10 11:00:00");
+        fx::settle(first, "2024-05-10 12:00:00");
+        const qint64 second = fx::visit("5", 0, "2024-05-10 13:00:00");
+        const qint64 d = fx::service(second, "5", "07", 40, "2024-05-10 13:10:00");
+        // reported late, for the time it was done
+        const qint64 e = fx::service(first, "5", "07", 50, "2024-05-10 10:00:00");
+        fx::settle(second, "2024-05-10 14:00:00");
+        const qint64 f = fx::service(fx::visit("12", 1, "2024-05-10 07:50:00"), "12", "07", 60, "2024-05-10 08:00:00");
+        const qint64 g = fx::service(fx::visit("10", 0, "2024-05-10 07:55:00"), "10", "07", 70, "2024-05-10 08:00:00");
+        TechRecordModel m;
+        m.load("07", kStart, kEnd);
+        m.fetchAll();
+        QStringList ids;
+        for (int i = 0; i < m.rowCount(); ++i)
+            ids << m.row(i).id;
+        // plates as texts: "10" before "12" before "5"
+        const QList<qint64> expected{g, f, a, e, b, c, d};
+        QStringList want;
+        for (qint64 id : expected)
+            want << QString::number(id);
+        QCOMPARE(ids, want);
+    }
+
     void onAccountRecordIsRedAndLeftOutOfThePayButInTheDays()
     {
         TestDb t;
