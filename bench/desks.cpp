@@ -111,6 +111,7 @@ QString entryRefusal(EntryResult r)
     case EntryResult::BadReport: return QStringLiteral("bad report");
     case EntryResult::UnknownTechnician: return QStringLiteral("unknown technician");
     case EntryResult::IllegalReport: return QStringLiteral("illegal report");
+    case EntryResult::PlateInUse: return QStringLiteral("plate in use");
     default: return QStringLiteral("entry refused (%1)").arg(int(r));
     }
 }
@@ -122,7 +123,8 @@ QString cardRefusal(CardPayment r)
     case CardPayment::UnknownCard: return QStringLiteral("unknown card");
     case CardPayment::LostCard: return QStringLiteral("card lost or locked");
     case CardPayment::ShortBalance: return QStringLiteral("short balance");
-    case CardPayment::NothingToPay: return QStringLiteral("visit no longer open");
+    case CardPayment::NothingToPay:
+    case CardPayment::NotOpen: return QStringLiteral("visit no longer open");
     default: return QStringLiteral("payment refused (%1)").arg(int(r));
     }
 }
@@ -225,7 +227,8 @@ public:
             if (id == 0)
                 return refused(QStringLiteral("visit no longer open"));
             LoadVisitLines(plate, id);
-            CloseVisit({section, plate, id});
+            if (!CloseVisit({section, plate, id}))
+                return refused(QStringLiteral("visit no longer open"));
             open.remove(plate);
             return {};
         }

@@ -474,8 +474,7 @@ QList<Op> Suite::ops()
             const QString id = QString::number(OpenVisitId(Section::Women, plate));
             LoadVisitLines(plate, id.toLongLong());
             if (!byCard) {
-                CloseVisit({Section::Women, plate, id.toLongLong()});
-                return qint64(1);
+                return qint64(CloseVisit({Section::Women, plate, id.toLongLong()}) ? 1 : 0);
             }
             // typing the card number, then 结  账
             if (CardState(kCard) == 1 || !CardBalance(kCard))

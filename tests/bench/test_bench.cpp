@@ -138,12 +138,6 @@ void openHouse(const QString &dir)
         QCOMPARE(db::openFile(QDir(dir).filePath(QStringLiteral("tepa.dll"))), QString());
 }
 
-// The card list with its payments (展开明细) fails on the server: the card
-// list binds a card's number after running the payments statement again
-// (cards/card_ops.cpp), which the file's statement allows and the server's
-// does not ("parameter :p has no value").
-const char *const kCardsOnServer = "the card list with payments runs its statement before binding on the server";
-
 const QStringList kArgs = {QStringLiteral("--days"), QStringLiteral("3"), QStringLiteral("--visits-per-day"),
                            QStringLiteral("40"), QStringLiteral("--variant"), QStringLiteral("7")};
 
@@ -366,8 +360,6 @@ void TestBench::runTimesEveryOperation()
                                                   QStringLiteral("2"), QStringLiteral("--naive-reps"),
                                                   QStringLiteral("1")};
     const Run r = bench(args, 110000);
-    if (server)
-        QEXPECT_FAIL("", kCardsOnServer, Continue);
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
     // The data set itself is left as it was, and the copies are gone.
     if (server) {
@@ -468,11 +460,6 @@ void TestBench::runTimesEveryOperation()
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QMap<QString, QString> f = figures.value(it.key());
         QVERIFY2(!f.isEmpty(), qPrintable(it.key() + QStringLiteral(" did not run")));
-        if (server && it.key().startsWith(QLatin1String("cards_expanded"))) {
-            QEXPECT_FAIL("", kCardsOnServer, Continue);
-            QCOMPARE(f.value(QStringLiteral("rows")).toLongLong(), it.value());
-            continue;
-        }
         QVERIFY2(f.value(QStringLiteral("median_us")).toLongLong() >= 0, qPrintable(it.key()));
         QVERIFY2(f.value(QStringLiteral("empty_us")).toLongLong() >= 0, qPrintable(it.key()));
         QCOMPARE(f.value(QStringLiteral("rows")).toLongLong(), it.value());
