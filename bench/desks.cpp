@@ -542,12 +542,21 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
 
     for (int n : o.desks) {
         qint64 before = 0;
+        // What one durable commit alone costs on the disk right now: the
+        // disk of a shared machine is not always as fast.
+        std::vector<qint64> alone;
         e = prepareAndConnectQuietly(work.dir);
         if (!e.isEmpty())
             return e;
         try {
             prepareHouse();
             before = count(QStringLiteral("select coalesce(max(ID), 0) from tbl_lib"));
+            for (int i = 0; i < 20; ++i) {
+                QElapsedTimer t;
+                t.start();
+                durableCommit();
+                alone.push_back(t.nsecsElapsed());
+            }
         } catch (const DbError &x) {
             return x.text();
         }
@@ -626,7 +635,8 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
         out << Qt::endl
             << n << (n == 1 ? " desk" : " desks") << ", " << QString::number(longest / 1e9, 'f', 1) << " s: "
             << row.actions << " actions (" << row.refused << " refused), " << row.errors << " errors, "
-            << QString::number(row.perSecond, 'f', 1) << " actions/s" << Qt::endl;
+            << QString::number(row.perSecond, 'f', 1) << " actions/s (a durable commit alone before the run: "
+            << ms(percentile(alone, 0.5)) << ")" << Qt::endl;
         for (const DeskFigures &f : figures) {
             const std::vector<qint64> l = f.latencies();
             out << "  desk " << f.number << ": " << f.actions() << " actions, "
@@ -667,7 +677,8 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
         out << "BENCH desks desks=" << n << " actions=" << row.actions << " refused=" << row.refused
             << " errors=" << row.errors << " ms=" << (longest + 500000) / 1000000
             << " actions_per_s=" << QString::number(row.perSecond, 'f', 1) << " p50_us=" << us(percentile(all, 0.5))
-            << " p95_us=" << us(percentile(all, 0.95)) << tag << Qt::endl;
+            << " p95_us=" << us(percentile(all, 0.95)) << " commit_us=" << us(percentile(alone, 0.5)) << tag
+            << Qt::endl;
         for (const DeskFigures &f : figures) {
             const std::vector<qint64> l = f.latencies();
             out << "BENCH desk desks=" << n << " desk=" << f.number << " actions=" << f.actions()

@@ -273,7 +273,6 @@ private:
     int m_nextPlate[2] = {0, 0};
     int m_freeLow[2] = {0, 0};
     qint64 m_id12 = 0;
-    int m_flips = 0;
     // State of the repetition in progress.
     int m_plate = 0, m_plates[4] = {0, 0, 0, 0};
     qint64 m_visit = 0, m_visits[4] = {0, 0, 0, 0}, m_line = 0, m_before = 0;
@@ -383,17 +382,8 @@ QList<Op> Suite::ops()
         op.name = QStringLiteral("commit_floor");
         op.label = QStringLiteral("one durable commit alone (reference)");
         op.frontDesk = true;
-        // SQLite: a header field nothing reads, flipped so that the page
-        // really changes (SQLite skips writing a row rewritten with its own
-        // value). The server writes a new version of a row even when it
-        // keeps its values.
-        op.timed = [this] {
-            Transaction tx;
-            if (dialect::onServer())
-                execSql(QStringLiteral("update tbl_param set Remark=Remark where ParamNO='5xz'"));
-            else
-                execSql(QStringLiteral("PRAGMA application_id=%1").arg(++m_flips % 2));
-            tx.commit();
+        op.timed = [] {
+            durableCommit();
             return qint64(1);
         };
         ops << op;

@@ -232,4 +232,18 @@ void analyze()
         execSql(QStringLiteral("analyze"));
 }
 
+void durableCommit()
+{
+    // SQLite: a header field nothing reads, flipped so that the page really
+    // changes (SQLite skips writing a row rewritten with its own value). The
+    // server writes a new version of a row even when it keeps its values.
+    static int flips = 0;
+    Transaction tx;
+    if (dialect::onServer())
+        execSql(QStringLiteral("update tbl_param set Remark=Remark where ParamNO='5xz'"));
+    else
+        execSql(QStringLiteral("PRAGMA application_id=%1").arg(++flips % 2));
+    tx.commit();
+}
+
 }  // namespace bench

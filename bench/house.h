@@ -52,5 +52,8 @@ QString engineName();
 QString engineDescription();
 // Brings the server's planner statistics up to date (nothing on SQLite).
 void analyze();
+// One transaction that changes a page and commits durably, and nothing
+// else: what a commit alone costs on this disk.
+void durableCommit();
 
 }  // namespace bench

@@ -547,6 +547,7 @@ void TestBench::desksWorkTogether()
     QCOMPARE(at(total, "refused"), 0);
     QVERIFY(total.value(QStringLiteral("actions_per_s")).toDouble() > 0);
     QVERIFY(at(total, "ms") >= 1000);
+    QVERIFY(at(total, "commit_us") > 0);
     qint64 sum = 0;
     for (int k = 0; k < 2; ++k) {
         const QMap<QString, QString> d = desks.at(k).kv;
