@@ -537,7 +537,7 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
         bool sound;
     };
     QList<Row> rows;
-    QMap<int, std::map<Kind, std::vector<qint64>>> byKind;  // desks -> kind -> latencies
+    std::vector<std::map<Kind, std::vector<qint64>>> byKind;  // run -> kind -> latencies
     const QString tag = QStringLiteral(" engine=") + engine;
 
     for (int n : o.desks) {
@@ -616,6 +616,7 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
 
         // ---- the run's figures
         Row row{n, 0, 0, 0, 0, {}, true};
+        std::map<Kind, std::vector<qint64>> &kinds = byKind.emplace_back();
         qint64 longest = 0;
         std::vector<qint64> all;
         for (const DeskFigures &f : figures) {
@@ -628,7 +629,7 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
             row.latency << qMakePair(percentile(l, 0.5), percentile(l, 0.95));
             for (const Sample &s : f.samples)
                 if (s.outcome != Outcome::Error)
-                    byKind[n][s.kind].push_back(s.ns);
+                    kinds[s.kind].push_back(s.ns);
         }
         row.perSecond = longest > 0 ? double(row.actions) / (double(longest) / 1e9) : 0;
 
@@ -688,7 +689,7 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
                 << " max_us=" << us(percentile(l, 1.0)) << tag << Qt::endl;
         }
         for (Kind k : kKinds) {
-            const std::vector<qint64> &l = byKind[n][k];
+            const std::vector<qint64> &l = kinds[k];
             out << "BENCH desks_action desks=" << n << " action=" << kindName(k) << " count=" << l.size()
                 << " p50_us=" << us(percentile(l, 0.5)) << " p95_us=" << us(percentile(l, 0.95)) << tag << Qt::endl;
         }
@@ -721,8 +722,8 @@ QString runDesks(const House &house, const DesksOptions &o, QTextStream &out)
     out << "median of each action (ms), by desks:" << Qt::endl;
     for (Kind k : kKinds) {
         out << QStringLiteral("  %1").arg(QLatin1String(kindName(k)), -10);
-        for (const Row &r : rows)
-            out << QStringLiteral("  %1: %2").arg(r.desks).arg(ms(percentile(byKind[r.desks][k], 0.5)), 9);
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            out << QStringLiteral("  %1: %2").arg(rows.at(i).desks).arg(ms(percentile(byKind[size_t(i)][k], 0.5)), 9);
         out << Qt::endl;
     }
     if (cores < 4)

@@ -158,6 +158,7 @@ private slots:
     void generateRefusesAFilledServerDatabase();
     void runTimesEveryOperation();
     void desksWorkTogether();
+    void desksRunsAreTheirOwn();
     void badArguments_data();
     void badArguments();
 
@@ -629,6 +630,34 @@ void TestBench::desksWorkTogether()
                    {{QStringLiteral(":p1"), paymentsBefore}}) > 0 ||
             byAction.value(QStringLiteral("card")) == 0);
     db::close();
+}
+
+void TestBench::desksRunsAreTheirOwn()
+{
+    // Two runs of one desk on a copy of the house: each run's figures are
+    // its own, however often a number of desks comes back.
+    const QStringList args = TestDb::onServer()
+                                 ? QStringList{QStringLiteral("desks"), QStringLiteral("--database"), m_server}
+                                 : QStringList{QStringLiteral("desks"), m_set};
+    const Run r = bench(args + QStringList{QStringLiteral("--desks"), QStringLiteral("1,1"), QStringLiteral("--seconds"),
+                                           QStringLiteral("0.5")},
+                        90000);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QList<qint64> actions, byAction;
+    for (const Figure &f : figuresOf(r.out)) {
+        if (f.name == QLatin1String("desks")) {
+            actions << f.kv.value(QStringLiteral("actions")).toLongLong();
+            byAction << 0;
+        } else if (f.name == QLatin1String("desks_action")) {
+            QVERIFY(!byAction.isEmpty());
+            byAction.last() += f.kv.value(QStringLiteral("count")).toLongLong();
+        }
+    }
+    QCOMPARE(actions.size(), 2);
+    QVERIFY(actions.at(0) > 0 && actions.at(1) > 0);
+    QCOMPARE(byAction, actions);
+    // The copy is gone, the house untouched.
+    QVERIFY(!QFileInfo::exists(QDir(TestDb::onServer() ? m_server : m_set).filePath(QStringLiteral("bench-desks"))));
 }
 
 void TestBench::badArguments_data()
