@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "data/database.h"
+#include "data/procedures.h"
 #include "data/settings.h"
 #include "ui/msgbox.h"
 
@@ -13,6 +14,9 @@ QString prepareAndConnectQuietly(const QString &dir)
     const QString ini = d.filePath(QStringLiteral("tepa.ini"));
     setStation(StationSettings::read(ini));
     const DatabaseSettings database = DatabaseSettings::read(ini);
+    // A server's backup of the system initialisation goes beside the
+    // tepa.ini the program was started with.
+    procedures::setBackupFolder(database.isServer() ? d.absolutePath() : QString());
     if (database.isServer())
         return db::openServer(database);
     if (!database.isFile())

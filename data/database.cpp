@@ -170,19 +170,25 @@ QString withoutPassword(QString text, const QString &password)
 }
 }  // namespace
 
+QSqlDatabase addServerConnection(const QString &name, const DatabaseSettings &settings)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    c.setHostName(settings.Host);
+    c.setPort(settings.Port);
+    c.setDatabaseName(settings.Name);
+    c.setUserName(settings.User);
+    c.setPassword(settings.Password);
+    // A server that does not answer ends the start within seconds.
+    c.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=calderis"));
+    return c;
+}
+
 void connect(const DatabaseSettings &settings, OpenMode mode)
 {
     close();
     const QString name = QLatin1String(kConnection);
     {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        c.setHostName(settings.Host);
-        c.setPort(settings.Port);
-        c.setDatabaseName(settings.Name);
-        c.setUserName(settings.User);
-        c.setPassword(settings.Password);
-        // A server that does not answer ends the start within seconds.
-        c.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=calderis"));
+        QSqlDatabase c = addServerConnection(name, settings);
         if (!c.open()) {
             const QSqlError e = c.lastError();
             const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();

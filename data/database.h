@@ -47,6 +47,11 @@ QString openFile(const QString &path);
 void connect(const DatabaseSettings &settings, OpenMode mode = OpenMode::Existing);
 // The same for the start-up: empty on success, otherwise the reason.
 QString openServer(const DatabaseSettings &settings);
+// A connection named NAME to the server database that SETTINGS name, set up
+// as the program's own (host, port, database, user, password, a connect
+// timeout of 10 seconds) but not opened; for a second connection beside the
+// shared one.
+QSqlDatabase addServerConnection(const QString &name, const DatabaseSettings &settings);
 // What the engine's own check finds wrong with the open database's storage
 // (SQLite's integrity_check; the server keeps its own and reports nothing
 // here). Empty when all is well. Throws DbError.

@@ -1,18 +1,19 @@
 #include "data/procedures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include "data/clock.h"
 #include "data/database.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
-#include "data/filemark.h"
 #include "data/query.h"
+#include "data/transfer.h"
 
 namespace {
 
 QString g_lastBackup;
+QString g_backupFolder;
 
 QVariant param(const QVariantMap &params, const char *name)
 {
@@ -22,29 +23,56 @@ QVariant param(const QVariantMap &params, const char *name)
     throw DbError(QStringLiteral("procedure parameter %1 missing").arg(QLatin1String(name)));
 }
 
+// The tables of the business's movements, which the initialisation empties.
+const char *const kMovements[] = {"tbl_lib",    "tbl_detail",  "tbl_detail_back", "tbl_detail_hz", "tbl_lib_js",
+                                  "tbl_cardlib", "tbl_mycount", "tbl_input",       "tbl_output"};
+
+QString backupFolder()
+{
+    if (!g_backupFolder.isEmpty())
+        return g_backupFolder;
+    if (!dialect::onServer())
+        return QFileInfo(db::path()).absolutePath();
+    const QString program = QCoreApplication::applicationDirPath();
+    return program.isEmpty() ? QDir::currentPath() : program;
+}
+
+// Writes the backup the initialisation needs before it empties anything.
+void backUp()
+{
+    const QString folder = backupFolder();
+    if (!QDir().mkpath(folder))
+        throw DbError(QStringLiteral("the backup folder %1 cannot be made; nothing was emptied").arg(folder));
+    const QString dest =
+        transfer::timedBackupName(folder, dialect::onServer() ? QStringLiteral(".dump") : QStringLiteral(".bak"));
+    const QString error = transfer::backupTo(dest);
+    if (!error.isEmpty())
+        throw DbError(QStringLiteral("the backup %1 could not be written, so nothing was emptied: %2").arg(dest, error));
+    g_lastBackup = dest;
+}
+
 void setLibIni()
 {
-    // Nothing is emptied without a backup first; a server database has no
-    // file to copy here.
-    if (!db::handle())
-        throw DbError(QStringLiteral("the system initialisation of a server database needs a backup, "
-                                     "which only the server's own tools can make; nothing was emptied"));
-    const QFileInfo file(db::path());
-    QString dest = file.absoluteDir().filePath(
-        QStringLiteral("tepa-%1.bak").arg(Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
-    for (int n = 2; QFileInfo::exists(dest); ++n)
-        dest = file.absoluteDir().filePath(QStringLiteral("tepa-%1-%2.bak")
-                                               .arg(Clock::now().toString(QStringLiteral("yyyyMMdd-hhmmss")))
-                                               .arg(n));
-    const QString error = filemark::backupTo(db::handle(), dest);
-    if (!error.isEmpty())
-        throw DbError(error);
-    g_lastBackup = dest;
-
+    // Nothing is emptied without a backup first.
+    if (!dialect::onServer()) {
+        backUp();
+        Transaction tx;
+        for (const char *t : kMovements)
+            execSql(QStringLiteral("delete from ") + QLatin1String(t));
+        tx.commit();
+        return;
+    }
+    // Other desks may write while pg_dump reads: the movements are locked
+    // against writing first (pg_dump's reading lock passes), so that what
+    // is emptied is exactly what the backup holds.
     Transaction tx;
-    for (const char *t : {"tbl_lib", "tbl_detail", "tbl_detail_back", "tbl_detail_hz", "tbl_lib_js",
-                          "tbl_cardlib", "tbl_mycount", "tbl_input", "tbl_output"})
-        execSql(QStringLiteral("delete from ") + QLatin1String(t));
+    QStringList tables;
+    for (const char *t : kMovements)
+        tables << QLatin1String(t);
+    execSql(QStringLiteral("lock table %1 in exclusive mode").arg(tables.join(QStringLiteral(", "))));
+    backUp();
+    for (const QString &t : tables)
+        execSql(QStringLiteral("delete from ") + t);
     tx.commit();
 }
 
@@ -123,5 +151,7 @@ void call(const QString &name, const QVariantMap &params)
 }
 
 QString lastBackup() { return g_lastBackup; }
+
+void setBackupFolder(const QString &folder) { g_backupFolder = folder; }
 
 }  // namespace procedures

@@ -5,7 +5,8 @@
 //   calderis-admin init DIR
 //   calderis-admin demo DIR
 //   calderis-admin add-cards DIR FIRST COUNT BALANCE
-//   calderis-admin backup DIR FILE
+//   calderis-admin backup DIR FILE|FOLDER
+//   calderis-admin copy FROM_DIR TO_DIR
 //   calderis-admin check DIR
 //   calderis-admin export REPORT DIR [--from DATE --to DATE] [--technician N] [--item CODE] [--payments] FILE
 //   calderis-admin --help | --version
@@ -15,8 +16,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTextStream>
 
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include "data/query.h"
 #include "data/schema.h"
 #include "data/settings.h"
+#include "data/transfer.h"
 #include "reports/export_ops.h"
 #include "reports/stockout_ops.h"
 
@@ -55,7 +59,12 @@ const char *kUsage =
     "  calderis-admin init DIR                            new tepa.dll with the password and admission item\n"
     "  calderis-admin demo DIR                            init plus sample items, services, technicians, cards\n"
     "  calderis-admin add-cards DIR FIRST COUNT BALANCE   issue COUNT cards from number FIRST\n"
-    "  calderis-admin backup DIR FILE                     online backup of DIR/tepa.dll, marked\n"
+    "  calderis-admin backup DIR FILE|FOLDER              online backup: tepa.dll as a marked file, a server\n"
+    "                                                     database with pg_dump -Fc (pg_restore -d NAME FILE);\n"
+    "                                                     into FOLDER as tepa-YYYYMMDD-hhmmss.bak / .dump;\n"
+    "                                                     CALDERIS_PG_DUMP may name the pg_dump to use\n"
+    "  calderis-admin copy FROM_DIR TO_DIR                the whole house into TO_DIR's empty database\n"
+    "                                                     (file or server, either way), then verified\n"
     "  calderis-admin check DIR                           integrity and schema check\n"
     "  calderis-admin export REPORT DIR --from DATE --to DATE [--technician N] [--item CODE] FILE\n"
     "  calderis-admin export cards DIR [--payments] FILE\n"
@@ -63,8 +72,8 @@ const char *kUsage =
     "                                                     history, technician (--technician), consumption,\n"
     "                                                     stockout (--item), cards; DATE as 2026-12-31\n"
     "  calderis-admin --help | --version\n"
-    "DIR/tepa.ini with Driver=QPSQL in [Database]: init, demo, add-cards and check work on the\n"
-    "server database it names (which must exist; init fills an empty one).\n";
+    "DIR/tepa.ini with Driver=QPSQL in [Database]: every command works on the server database it\n"
+    "names (which must exist; init and copy fill an empty one).\n";
 
 int usage()
 {
@@ -275,22 +284,91 @@ int cmdAddCards(const QStringList &a)
     return 0;
 }
 
-int cmdBackup(const QString &dir, const QString &file)
+int cmdBackup(const QString &dir, const QString &target)
 {
-    if (databaseOf(dir).isServer())
-        return fail(QStringLiteral("%1 is backed up with the server's own tools (pg_dump); nothing was written")
-                        .arg(databaseName(dir)));
+    const bool server = databaseOf(dir).isServer();
+    // An existing folder takes a file named with the time.
+    const QString file = QFileInfo(target).isDir()
+                             ? transfer::timedBackupName(target, server ? QStringLiteral(".dump") : QStringLiteral(".bak"))
+                             : target;
     if (QFileInfo::exists(file))
         return fail(QStringLiteral("%1 exists already; choose a new file").arg(file));
     const QString e = openExisting(dir);
     if (!e.isEmpty())
         return fail(e);
-    const QString error = filemark::backupTo(db::handle(), file);
-    if (!error.isEmpty()) {
-        QFile::remove(file);
-        return fail(error);
+    QString note;
+    const QString error = transfer::backupTo(file, &note);
+    if (!note.isEmpty())
+        err() << "calderis-admin: note: " << note << Qt::endl;
+    if (!error.isEmpty())
+        return fail(QStringLiteral("no backup was written: %1").arg(error));
+    out() << "backed up " << databaseName(dir) << " to " << file << Qt::endl;
+    if (server)
+        out() << "restore into a new, empty database: pg_restore -d NAME " << file << Qt::endl;
+    return 0;
+}
+
+// "1,234,567"
+QString grouped(qint64 n) { return QLocale(QLocale::English).toString(n); }
+
+int cmdCopy(const QString &fromDir, const QString &toDir)
+{
+    for (const QString &dir : {fromDir, toDir})
+        if (!QFileInfo(dir).isDir())
+            return fail(QStringLiteral("%1 is not a directory").arg(dir));
+    const transfer::Place from = transfer::Place::ofDir(fromDir), to = transfer::Place::ofDir(toDir);
+    out() << "copying " << from.name() << " to " << to.name() << Qt::endl;
+    const auto rate = [](qint64 rows, double seconds) {
+        return grouped(seconds > 0 ? qint64(double(rows) / seconds) : rows);
+    };
+    QElapsedTimer shown;
+    shown.start();
+    transfer::Result r;
+    try {
+        r = transfer::copy(from, to, [&](const QString &table, qint64 rows, bool done) {
+            if (!done && shown.elapsed() > 5000) {
+                out() << QStringLiteral("  %1 %2 rows so far").arg(table, -16).arg(grouped(rows)) << Qt::endl;
+                shown.restart();
+            }
+        });
+    } catch (const DbError &e) {
+        return fail(e.text());
     }
-    out() << "backed up to " << file << Qt::endl;
+    for (const transfer::TableCopied &t : r.tables)
+        out() << QStringLiteral("  %1 %2 rows %3 s %4 rows/s")
+                     .arg(t.table, -16)
+                     .arg(grouped(t.rows), 12)
+                     .arg(t.seconds, 8, 'f', 2)
+                     .arg(rate(t.rows, t.seconds), 10)
+              << Qt::endl;
+    out() << QStringLiteral("copied %1 rows in %2 s (%3 rows/s, the indexes included)")
+                 .arg(grouped(r.rows))
+                 .arg(r.copySeconds, 0, 'f', 1)
+                 .arg(rate(r.rows, r.copySeconds))
+          << Qt::endl;
+    for (const QString &n : r.notes)
+        out() << "note: " << n << Qt::endl;
+    out() << QStringLiteral("verified in %1 s:").arg(r.verifySeconds, 0, 'f', 1) << Qt::endl;
+    out() << QStringLiteral("  %1 %2 %3 %4").arg(QStringLiteral("table"), -16).arg(QStringLiteral("figure"), -20)
+                 .arg(QStringLiteral("source"), 20).arg(QStringLiteral("target"), 20)
+          << Qt::endl;
+    for (const transfer::Figure &f : r.figures)
+        out() << QStringLiteral("  %1 %2 %3 %4%5")
+                     .arg(f.table, -16)
+                     .arg(f.what, -20)
+                     .arg(f.source, 20)
+                     .arg(f.target, 20)
+                     .arg(f.equal() ? QString() : QStringLiteral("  DIFFERS"))
+              << Qt::endl;
+    const QList<transfer::Figure> differ = r.differences();
+    if (!differ.isEmpty()) {
+        QStringList which;
+        for (const transfer::Figure &f : differ)
+            which << QStringLiteral("%1 %2 (source %3, target %4)").arg(f.table, f.what, f.source, f.target);
+        return fail(QStringLiteral("the copy differs from its source in %1; it was rolled back and nothing was kept")
+                        .arg(which.join(QStringLiteral(", "))));
+    }
+    out() << "every figure is equal; " << to.name() << " holds the house" << Qt::endl;
     return 0;
 }
 
@@ -450,6 +528,8 @@ const Command *findCommand(const QString &name)
          [](const QStringList &a, const QCommandLineParser &) { return cmdAddCards(a); }},
         {QLatin1String("backup"), {QStringLiteral("DIR"), QStringLiteral("FILE")},
          [](const QStringList &a, const QCommandLineParser &) { return cmdBackup(a.at(1), a.at(2)); }},
+        {QLatin1String("copy"), {QStringLiteral("FROM_DIR"), QStringLiteral("TO_DIR")},
+         [](const QStringList &a, const QCommandLineParser &) { return cmdCopy(a.at(1), a.at(2)); }},
         {QLatin1String("check"), {QStringLiteral("DIR")},
          [](const QStringList &a, const QCommandLineParser &) { return cmdCheck(a.at(1)); }},
         {QLatin1String("export"), {QStringLiteral("REPORT"), QStringLiteral("DIR"), QStringLiteral("FILE")},

@@ -29,6 +29,7 @@
 
 #include "data/clock.h"
 #include "data/database.h"
+#include "data/procedures.h"
 #include "data/query.h"
 #include "data/schema.h"
 #include "tests/app/writeops.h"
@@ -264,6 +265,8 @@ void TestFaults::init()
     m_db = new TestDb;
     m_house = makeHouse();
     if (TestDb::onServer()) {
+        // The initialisation's backup goes into the test's folder.
+        procedures::setBackupFolder(m_db->dir());
         installServerInjector();
         db::close();
         m_template = TestDb::copyServerDatabase(m_db->settings().Name);
@@ -318,9 +321,6 @@ void TestFaults::everyStatementFailsInTurn_data()
     QStringList names = operations().keys();
     names.sort();
     for (const QString &name : names) {
-        // Nothing is emptied on the server before its backup exists.
-        if (TestDb::onServer() && name == QLatin1String("system initialisation"))
-            continue;
         QTest::newRow(qPrintable(name + QStringLiteral(", interrupted"))) << name << Fault::Interrupt;
         QTest::newRow(qPrintable(name + QStringLiteral(", aborted"))) << name << Fault::Abort;
     }

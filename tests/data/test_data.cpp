@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -19,7 +20,12 @@ class TestData : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { Clock::unpin(); }
+    void cleanup()
+    {
+        Clock::unpin();
+        procedures::setBackupFolder(QString());
+        qunsetenv("CALDERIS_PG_DUMP");
+    }
 
     void placeholders_data();
     void placeholders();
@@ -46,6 +52,9 @@ private slots:
     void lostConnectionEndsTheOperation();
     void schemaCheck();
     void initialisationBacksUpAndEmptiesMovements();
+    void initialisationWithoutItsBackupEmptiesNothing_data();
+    void initialisationWithoutItsBackupEmptiesNothing();
+    void initialisationLocksOutOtherDesksWhileBackingUp();
     void deleteServiceRecord();
     void deleteServiceRecordOfClosedVisitKeepsTotal();
     void unknownProcedureThrows();
@@ -550,18 +559,12 @@ void TestData::initialisationBacksUpAndEmptiesMovements()
     execSql(QStringLiteral("insert into tbl_js(jsno,jsname,remark) values('8','李娜','')"));
     execSql(QStringLiteral("insert into tbl_card(cardno,cardmoney,cardstate) values('100001',50,0)"));
     execSql(QStringLiteral("insert into tbl_mycount(mycount,mydate,sex) values(1,'2026-03-04',0)"));
-
-    if (TestDb::onServer()) {
-        // No backup of a server database yet, so nothing is emptied.
-        QVERIFY_THROWS_EXCEPTION(DbError, procedures::call(QStringLiteral("sp_qrtepa_setlibini;1")));
-        QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
-        QCOMPARE(TestDb::count(QStringLiteral("tbl_detail")), 1);
-        QCOMPARE(TestDb::count(QStringLiteral("tbl_mycount")), 1);
-        QCOMPARE(Transaction::depth(), 0);
-        return;
-    }
+    // A server's backup goes to the program's folder; this test's is its own.
+    if (TestDb::onServer())
+        procedures::setBackupFolder(t.dir());
 
     procedures::call(QStringLiteral("sp_qrtepa_setlibini;1"));
+    procedures::setBackupFolder(QString());
 
     for (const char *table : {"tbl_lib", "tbl_detail", "tbl_detail_back", "tbl_detail_hz", "tbl_lib_js",
                               "tbl_cardlib", "tbl_mycount", "tbl_input", "tbl_output"})
@@ -570,19 +573,141 @@ void TestData::initialisationBacksUpAndEmptiesMovements()
     QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 1);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_param")), 1);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_qx")), 1);
+    QCOMPARE(Transaction::depth(), 0);
 
-    // The backup lies beside the file, marked, and holds what was there.
-    const QString bak = QDir(t.dir()).filePath(QStringLiteral("tepa-20260304-050607.bak"));
+    // The backup holds what was there: beside the file, marked; from the
+    // server, a dump that pg_restore puts into a new database.
+    const QString bak = QDir(t.dir()).filePath(TestDb::onServer() ? QStringLiteral("tepa-20260304-050607.dump")
+                                                                  : QStringLiteral("tepa-20260304-050607.bak"));
     QCOMPARE(procedures::lastBackup(), bak);
     QVERIFY(QFile::exists(bak));
-    QFile f(bak);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.read(16), filemark::marker());
-    f.close();
     db::close();
-    QVERIFY(db::openFile(bak).isEmpty());
+    if (TestDb::onServer()) {
+        DatabaseSettings restored = t.settings();
+        restored.Name = TestDb::newServerDatabase();
+        QProcess restore;
+        restore.start(QStringLiteral("pg_restore"), {QStringLiteral("-h"), restored.Host, QStringLiteral("-p"),
+                                                      QString::number(restored.Port), QStringLiteral("-U"),
+                                                      restored.User, QStringLiteral("-d"), restored.Name, bak});
+        QVERIFY(restore.waitForFinished(60000));
+        QVERIFY2(restore.exitCode() == 0, restore.readAllStandardError().constData());
+        db::connect(restored);
+    } else {
+        QFile f(bak);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(16), filemark::marker());
+        f.close();
+        QVERIFY(db::openFile(bak).isEmpty());
+    }
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_detail")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_mycount")), 1);
+}
+
+void TestData::initialisationWithoutItsBackupEmptiesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("a folder that cannot be made") << "folder";
+    QTest::newRow("a backup file that cannot be written") << "file";
+    QTest::newRow("a pg_dump that fails") << "pg_dump";
+}
+
+// When the backup cannot be written the initialisation says so and empties
+// nothing; once the backup can be written, the same call on the same
+// connection does its work.
+void TestData::initialisationWithoutItsBackupEmptiesNothing()
+{
+    QFETCH(QString, fault);
+    if (fault == QLatin1String("pg_dump") && !TestDb::onServer())
+        QSKIP("a file is backed up by SQLite itself");
+    TestDb t;
+    Clock::pin(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+    const qint64 v = openVisit(QStringLiteral("12"), 0, 5);
+    TestDb::exec(QStringLiteral("insert into tbl_detail(cardno,domoney,dotime,keyid) values('12',5,'2026-03-04 05:00:00',:p1)"), {{":p1", v}});
+    const QDir dir(t.dir());
+    const QString folder = dir.filePath(QStringLiteral("backups"));
+    QVERIFY(dir.mkdir(QStringLiteral("backups")));
+    const QString name = TestDb::onServer() ? QStringLiteral("tepa-20260304-050607.dump")
+                                            : QStringLiteral("tepa-20260304-050607.bak");
+    const QString previous = procedures::lastBackup();
+    if (fault == QLatin1String("folder")) {
+        // Where the folder would be made stands a file.
+        QFile blocking(dir.filePath(QStringLiteral("blocked")));
+        QVERIFY(blocking.open(QIODevice::WriteOnly));
+        blocking.close();
+        procedures::setBackupFolder(dir.filePath(QStringLiteral("blocked/backups")));
+    } else if (fault == QLatin1String("file")) {
+        // Where the backup is written stands a folder.
+        QVERIFY(QDir(folder).mkdir(name + QStringLiteral(".part")));
+        procedures::setBackupFolder(folder);
+    } else {
+        const QString script = dir.filePath(QStringLiteral("pg_dump"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nif [ \"$1\" = --version ]; then pg_dump --version; exit; fi\n"
+                "echo 'pg_dump: error: no room' >&2; exit 1\n");
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        qputenv("CALDERIS_PG_DUMP", script.toUtf8());
+        procedures::setBackupFolder(folder);
+    }
+
+    try {
+        procedures::call(QStringLiteral("sp_qrtepa_setlibini;1"));
+        QFAIL("the initialisation emptied the tables without a backup");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(QStringLiteral("nothing was emptied")), qPrintable(e.text()));
+    }
+    qunsetenv("CALDERIS_PG_DUMP");
+    QCOMPARE(Transaction::depth(), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_detail")), 1);
+    QCOMPARE(procedures::lastBackup(), previous);
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+
+    QVERIFY(QDir(folder).removeRecursively() && dir.mkdir(QStringLiteral("backups")));
+    procedures::setBackupFolder(folder);
+    procedures::call(QStringLiteral("sp_qrtepa_setlibini;1"));
+    procedures::setBackupFolder(QString());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 0);
+    QCOMPARE(procedures::lastBackup(), QDir(folder).filePath(name));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{name});
+}
+
+// On the server other desks keep working while pg_dump reads: their
+// writes to the movements wait until the initialisation has emptied them,
+// so that nothing lands between the backup and the emptying.
+void TestData::initialisationLocksOutOtherDesksWhileBackingUp()
+{
+    if (!TestDb::onServer())
+        QSKIP("one desk works on a file");
+    TestDb t;
+    openVisit(QStringLiteral("12"), 0, 5);
+    const QDir dir(t.dir());
+    // A pg_dump that lets another desk try to write first.
+    const QString script = dir.filePath(QStringLiteral("pg_dump"));
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nif [ \"$1\" != --version ]; then\n"
+                           "  psql -X -c \"set lock_timeout = '500ms'\" "
+                           "-c \"insert into tbl_detail(cardno, domoney) values('13', 5)\" > '%1/desk' 2>&1\n"
+                           "fi\nexec pg_dump \"$@\"\n")
+                .arg(t.dir())
+                .toUtf8());
+    f.close();
+    QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    qputenv("CALDERIS_PG_DUMP", script.toUtf8());
+    procedures::setBackupFolder(t.dir());
+
+    procedures::call(QStringLiteral("sp_qrtepa_setlibini;1"));
+
+    QFile desk(dir.filePath(QStringLiteral("desk")));
+    QVERIFY(desk.open(QIODevice::ReadOnly));
+    const QByteArray said = desk.readAll();
+    QVERIFY2(said.contains("lock timeout"), said.constData());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_detail")), 0);
+    QVERIFY(QFile::exists(procedures::lastBackup()));
 }
 
 void TestData::deleteServiceRecord()

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include "data/clock.h"
+#include "data/procedures.h"
 #include "frontdesk/frmmain.h"
 #include "frontdesk/lookup_ops.h"
 #include "tests/support/testdb.h"
@@ -808,8 +809,8 @@ void TestFrmMain::initialisation_data()
 
 void TestFrmMain::initialisation()
 {
-    if (TestDb::onServer())
-        QSKIP("the initialisation of a server database waits for its backup");
+    // A server's backup goes into the test's folder.
+    procedures::setBackupFolder(TestDb::onServer() ? m_db->dir() : QString());
     QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(int, confirm);

@@ -41,12 +41,7 @@ void dropMadeDatabases();
 // A connection named NAME to the server database S names, open.
 QSqlDatabase serverConnection(const QString &name, const DatabaseSettings &s)
 {
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    c.setHostName(s.Host);
-    c.setPort(s.Port);
-    c.setDatabaseName(s.Name);
-    c.setUserName(s.User);
-    c.setPassword(s.Password);
+    QSqlDatabase c = db::addServerConnection(name, s);
     if (!c.open())
         throw DbError(c.lastError().text());
     return c;

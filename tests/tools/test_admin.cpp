@@ -12,31 +12,9 @@
 #include "data/query.h"
 #include "data/settings.h"
 #include "tests/support/testdb.h"
+#include "tests/tools/adminrun.h"
 
 namespace {
-
-struct Run {
-    int code;
-    QString out;
-    QString err;
-};
-
-Run admin(const QStringList &args, const QString &workingDir = QString())
-{
-    QProcess p;
-    if (!workingDir.isEmpty())
-        p.setWorkingDirectory(workingDir);
-    p.start(QStringLiteral(CALDERIS_ADMIN), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray whole(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every file under DIR, its folders included.
 QStringList filesUnder(const QString &dir)
@@ -240,8 +218,8 @@ void TestAdmin::exportWritesTheListOrSaysWhyNot()
 }
 
 // A tepa.ini naming a server database: init fills it once, demo and
-// add-cards write there, check reads it, backup is left to the server's
-// tools, and the program starts on it. The password shows nowhere.
+// add-cards write there, check reads it, backup writes a dump elsewhere,
+// and the program starts on it. The password shows nowhere.
 void TestAdmin::serverHouse()
 {
     if (!TestDb::server())
@@ -279,9 +257,10 @@ void TestAdmin::serverHouse()
     QCOMPARE(runs.last().code, 0);
     runs << admin({QStringLiteral("demo"), demo.path()});
     QCOMPARE(runs.last().code, 0);
-    runs << admin({QStringLiteral("backup"), dir.path(), dir.filePath(QStringLiteral("x.bak"))});
-    QCOMPARE(runs.last().code, 1);
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.bak"))));
+    QTemporaryDir backups;
+    runs << admin({QStringLiteral("backup"), dir.path(), backups.path()});
+    QCOMPARE(runs.last().code, 0);
+    QCOMPARE(QDir(backups.path()).entryList(QDir::Files).size(), 1);
     for (const char *cmd : {"init", "check"}) {
         runs << admin({QLatin1String(cmd), missing.path()});
         QCOMPARE(runs.last().code, 1);
@@ -359,6 +338,8 @@ void TestAdmin::commandLine_data()
     QTest::newRow("demo without DIR") << QStringList{"demo"} << QStringList{} << 2 << QStringLiteral("DIR");
     QTest::newRow("backup without FILE") << QStringList{"backup", "."} << QStringList{} << 2
                                          << QStringLiteral("FILE");
+    QTest::newRow("copy without TO_DIR") << QStringList{"copy", "."} << QStringList{} << 2
+                                         << QStringLiteral("copy needs FROM_DIR TO_DIR");
     QTest::newRow("init with an extra argument") << QStringList{"init", ".", "more"} << QStringList{} << 2
                                                  << QStringLiteral("more");
     QTest::newRow("add-cards with an extra argument")
