@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -72,64 +74,169 @@ private:
 
 // ------------------------------------------------------------- raw statements
 
-// Bulk writing goes straight to SQLite's prepared statements on the shared
-// connection: the tables and indexes are the program's own (schema::create),
-// only the per-row overhead of the query helper is left out.
+// Bulk writing goes straight to the engine's own prepared statements on the
+// shared connection (SQLite's, or libpq's on the server): the tables and
+// indexes are the program's own (schema::create), only the per-row overhead
+// of the query helper is left out.
+class Bulk {
+public:
+    Bulk() : m_db(db::handle()), m_pg(db::serverHandle()) {}
+    bool onServer() const { return m_pg != nullptr; }
+    sqlite3 *sqlite() const { return m_db; }
+    PGconn *server() const { return m_pg; }
+
+    void exec(const char *sql) const
+    {
+        if (m_pg) {
+            PGresult *r = PQexec(m_pg, sql);
+            const ExecStatusType status = PQresultStatus(r);
+            const QString text = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            PQclear(r);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+                throw DbError(text);
+            return;
+        }
+        char *msg = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(msg ? msg : sqlite3_errmsg(m_db));
+            sqlite3_free(msg);
+            throw DbError(text);
+        }
+    }
+    // A name for the next prepared statement on the server.
+    QByteArray nextName() { return "bench_generate_" + QByteArray::number(++m_statements); }
+
+private:
+    sqlite3 *m_db;
+    PGconn *m_pg;
+    int m_statements = 0;
+};
+
+// One prepared insert or update with "?" for its parameters. With ID, an
+// insert reports the key of its row (lastId()).
 class Stmt {
 public:
-    Stmt(sqlite3 *db, const char *sql, qint64 *counter) : m_db(db), m_counter(counter)
+    enum Returning { Nothing, Id };
+    Stmt(Bulk &bulk, const char *sql, qint64 *counter, Returning returning = Nothing)
+        : m_bulk(bulk), m_counter(counter)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (!bulk.onServer()) {
+            if (sqlite3_prepare_v2(bulk.sqlite(), sql, -1, &m_s, nullptr) != SQLITE_OK)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(bulk.sqlite())));
+            m_returning = returning;
+            return;
+        }
+        // The server's placeholders are numbered.
+        QByteArray text;
+        int n = 0;
+        for (const char *c = sql; *c; ++c) {
+            if (*c == '?')
+                text += '$' + QByteArray::number(++n);
+            else
+                text += *c;
+        }
+        if (returning == Id)
+            text += " returning ID";
+        m_returning = returning;
+        m_values.assign(size_t(n), nullptr);
+        m_owned.resize(n);
+        m_name = bulk.nextName();
+        PGresult *r = PQprepare(bulk.server(), m_name.constData(), text.constData(), n, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!ok)
+            throw DbError(why);
     }
-    ~Stmt() { sqlite3_finalize(m_s); }
+    ~Stmt()
+    {
+        if (m_s)
+            sqlite3_finalize(m_s);
+        if (!m_name.isEmpty()) {
+            PGresult *r = PQexec(m_bulk.server(), ("deallocate " + m_name).constData());
+            PQclear(r);
+        }
+    }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
 
     Stmt &i(int n, qint64 v)
     {
-        sqlite3_bind_int64(m_s, n, v);
+        if (m_s)
+            sqlite3_bind_int64(m_s, n, v);
+        else
+            own(n, QByteArray::number(v));
         return *this;
     }
     Stmt &d(int n, double v)
     {
-        sqlite3_bind_double(m_s, n, v);
+        if (m_s)
+            sqlite3_bind_double(m_s, n, v);
+        else
+            own(n, QByteArray::number(v, 'g', 17));
         return *this;
     }
     // The text must live until run().
     Stmt &t(int n, const char *v, int len = -1)
     {
-        if (v)
-            sqlite3_bind_text(m_s, n, v, len, SQLITE_STATIC);
-        else
-            sqlite3_bind_null(m_s, n);
+        if (m_s) {
+            if (v)
+                sqlite3_bind_text(m_s, n, v, len, SQLITE_STATIC);
+            else
+                sqlite3_bind_null(m_s, n);
+        } else if (!v) {
+            m_values[size_t(n - 1)] = nullptr;
+        } else if (len < 0) {
+            m_values[size_t(n - 1)] = v;
+        } else {
+            own(n, QByteArray(v, len));
+        }
         return *this;
     }
     Stmt &t(int n, const QByteArray &v) { return t(n, v.constData(), int(v.size())); }
     void run()
     {
-        const int rc = sqlite3_step(m_s);
-        sqlite3_reset(m_s);
-        if (rc != SQLITE_DONE)
-            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        if (m_s) {
+            const int rc = sqlite3_step(m_s);
+            sqlite3_reset(m_s);
+            if (rc != SQLITE_DONE)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(m_bulk.sqlite())));
+            if (m_returning == Id)
+                m_lastId = sqlite3_last_insert_rowid(m_bulk.sqlite());
+        } else {
+            PGresult *r = PQexecPrepared(m_bulk.server(), m_name.constData(), int(m_values.size()), m_values.data(),
+                                         nullptr, nullptr, 0);
+            const ExecStatusType status = PQresultStatus(r);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                const QString why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                PQclear(r);
+                throw DbError(why);
+            }
+            if (m_returning == Id && PQntuples(r) > 0)
+                m_lastId = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+            PQclear(r);
+        }
         ++*m_counter;
     }
+    qint64 lastId() const { return m_lastId; }
 
 private:
-    sqlite3 *m_db;
+    void own(int n, QByteArray v)
+    {
+        m_owned[n - 1] = std::move(v);
+        m_values[size_t(n - 1)] = m_owned[n - 1].constData();
+    }
+
+    Bulk &m_bulk;
     sqlite3_stmt *m_s = nullptr;
     qint64 *m_counter;
+    Returning m_returning = Nothing;
+    qint64 m_lastId = 0;
+    // The server's statement: its name and the texts of its parameters.
+    QByteArray m_name;
+    std::vector<const char *> m_values;
+    QList<QByteArray> m_owned;
 };
-
-void exec(sqlite3 *db, const char *sql)
-{
-    char *msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
-        sqlite3_free(msg);
-        throw DbError(text);
-    }
-}
 
 // "yyyy-mm-dd hh:mm:ss" from a day prefix "yyyy-mm-dd " and seconds of the day.
 struct Stamp {
@@ -185,9 +292,10 @@ constexpr int kDay = 24 * 3600;
 
 class Writer {
 public:
-    Writer(sqlite3 *db, Rng &rng, const GenerateOptions &o)
+    Writer(Bulk &db, Rng &rng, const GenerateOptions &o)
         : m_db(db), m_rng(rng), m_o(o),
-          m_lib(db, "insert into tbl_lib(cardno,sex,libflag,libmoney,libtime,gotime) values(?,?,?,?,?,?)", &rows),
+          m_lib(db, "insert into tbl_lib(cardno,sex,libflag,libmoney,libtime,gotime) values(?,?,?,?,?,?)", &rows,
+                Stmt::Id),
           m_detail(db, "insert into tbl_detail(keyid,cardno,jsno,dotail,domoney,dotime,flag) values(?,?,?,?,?,?,?)",
                    &rows),
           m_back(db, "insert into tbl_detail_back(jsno,cardno,dotail,domoney,dotime,keyid) values(?,?,?,?,?,?)", &rows),
@@ -215,14 +323,14 @@ public:
 
     void masterData()
     {
-        exec(m_db, "update tbl_param set ParamName='浴资', ParamPrice=5 where ParamNO='5xz'");
+        m_db.exec("update tbl_param set ParamName='浴资', ParamPrice=5 where ParamNO='5xz'");
         Stmt item(m_db, "insert into tbl_param(ParamNO,ParamName,ParamPrice,Remark,Ifkc,inikc,pandiankc) "
-                        "values(?,?,?,'',?,?,?)", &rows);
+                        "values(?,?,?,'',?,?,?)", &rows, Stmt::Id);
         for (int i = 0; i < kItemCount; ++i) {
             const Item &it = kItems[i];
             item.t(1, it.code).t(2, it.name).d(3, it.price).i(4, it.stockKept ? 1 : 0)
                 .i(5, it.stockKept ? m_startStock : 0).i(6, it.stockKept ? m_startStock : 0).run();
-            m_paramId[i] = sqlite3_last_insert_rowid(m_db);
+            m_paramId[i] = item.lastId();
         }
         Stmt service(m_db, "insert into tbl_service(servicename,serviceprice,remark) values(?,?,'')", &rows);
         for (const auto &s : kServices)
@@ -342,7 +450,7 @@ public:
                     m_lib.t(6, nullptr);
                 }
                 m_lib.run();
-                v.id = sqlite3_last_insert_rowid(m_db);
+                v.id = m_lib.lastId();
                 ++visitsWritten;
                 break;
             }
@@ -517,7 +625,7 @@ private:
         std::stable_sort(visits.begin(), visits.end(), [](const Visit &a, const Visit &b) { return a.open < b.open; });
     }
 
-    sqlite3 *m_db;
+    Bulk &m_db;
     Rng &m_rng;
     const GenerateOptions &m_o;
     Stmt m_lib, m_detail, m_back, m_js, m_out, m_cardlib, m_hz, m_input, m_count;
@@ -533,7 +641,9 @@ private:
 
 QDateTime houseNow()
 {
-    Query q(QStringLiteral("select max((select max(libtime) from tbl_lib),(select max(dotime) from tbl_detail)) as t"));
+    // Both maxima are read from their indexes, on either engine.
+    Query q(QStringLiteral("select max(t) as t from (select max(libtime) as t from tbl_lib "
+                           "union all select max(dotime) as t from tbl_detail) x"));
     if (!q.first() || q.isNull(QStringLiteral("t")))
         return QDateTime(QDate::currentDate(), QTime(20, 0));
     return QDateTime::fromString(q.text(QStringLiteral("t")), QStringLiteral("yyyy-MM-dd hh:mm:ss")).addSecs(60);
@@ -541,13 +651,24 @@ QDateTime houseNow()
 
 QString generate(const QString &dir, const GenerateOptions &o, QTextStream &out, GenerateSummary *summary)
 {
-    if (!QDir().mkpath(dir))
-        return QStringLiteral("%1 cannot be made").arg(dir);
-    const QString path = QDir(dir).filePath(QStringLiteral("tepa.dll"));
-    if (QFileInfo::exists(path))
-        return QStringLiteral("%1 exists already; choose a new directory").arg(path);
+    return generate(House::dataSet(dir), o, out, summary);
+}
+
+QString generate(const House &house, const GenerateOptions &o, QTextStream &out, GenerateSummary *summary)
+{
     if (o.days < 0 || o.visitsPerDay < 0 || o.openVisits < 0 || o.openVisits > 180)
         return QStringLiteral("days and visits must be 0 or more, open visits at most 180");
+    const bool server = house.onServer();
+    if (!server && !house.database.isFile())
+        return QStringLiteral("unknown database driver %1 in %2").arg(house.database.Driver, house.ini());
+    const QString path = house.file();
+    if (!server) {
+        if (!QDir().mkpath(house.dir))
+            return QStringLiteral("%1 cannot be made").arg(house.dir);
+        if (QFileInfo::exists(path))
+            return QStringLiteral("%1 exists already; choose a new directory").arg(path);
+    }
+    house.applyStation();
 
     const QDateTime end = o.end.isValid() ? o.end : QDateTime(QDate::currentDate(), QTime(20, 0));
     const int endSecs = end.time().msecsSinceStartOfDay() / 1000;
@@ -555,16 +676,39 @@ QString generate(const QString &dir, const GenerateOptions &o, QTextStream &out,
     clock.start();
     Rng rng(o.randomStart);
     try {
-        db::open(path, db::OpenMode::Create);
+        // On the server the database exists (its owner makes it), must be
+        // empty, and is filled in one transaction: all of it or nothing.
+        std::optional<Transaction> all;
+        if (server) {
+            db::connect(house.database, db::OpenMode::Create);
+            if (schema::tableProblems().size() != schema::tableNames().size())
+                throw DbError(QStringLiteral("%1 holds tables of Calderis already; nothing was changed")
+                                  .arg(house.describe()));
+            all.emplace();
+        } else {
+            db::open(path, db::OpenMode::Create);
+        }
         schema::create();
         schema::addStarterRows();
-        sqlite3 *h = db::handle();
+        Bulk bulk;
         // A generator may lose its file to a power cut and be run again: the
         // bulk load runs with a plain rollback journal and no syncs, and the
         // file gets the program's own journal and a sync at the end.
-        exec(h, "PRAGMA journal_mode=DELETE");
-        exec(h, "PRAGMA synchronous=OFF");
-        exec(h, "PRAGMA cache_size=-262144");
+        if (!server) {
+            bulk.exec("PRAGMA journal_mode=DELETE");
+            bulk.exec("PRAGMA synchronous=OFF");
+            bulk.exec("PRAGMA cache_size=-262144");
+        }
+        // The file commits every ten days; the server's one transaction
+        // commits at the end.
+        auto begin = [&] {
+            if (!server)
+                bulk.exec("BEGIN");
+        };
+        auto commit = [&] {
+            if (!server)
+                bulk.exec("COMMIT");
+        };
 
         // The statements of the writer are finalized before the connection
         // closes: a connection with live statements cannot close.
@@ -572,24 +716,24 @@ QString generate(const QString &dir, const GenerateOptions &o, QTextStream &out,
         qint64 linesWritten = 0;
         qint64 rows = 0;
         {
-            Writer w(h, rng, o);
-            exec(h, "BEGIN");
+            Writer w(bulk, rng, o);
+            begin();
             w.masterData();
-            exec(h, "COMMIT");
+            commit();
 
             const QDate last = end.date();
             const int days = std::max(1, o.days);  // the last day holds the open visits
             QElapsedTimer lap;
             lap.start();
             qint64 lapRows = w.rows;
-            exec(h, "BEGIN");
+            begin();
             for (int d = 0; d < days; ++d) {
                 const QDate date = last.addDays(d - days + 1);
                 const bool isLast = d == days - 1;
                 // With no days of history the last day holds only the guests in the house.
                 w.day(date, d, isLast, endSecs, o.days > 0);
                 if ((d + 1) % 10 == 0 || isLast) {
-                    exec(h, "COMMIT");
+                    commit();
                     if ((d + 1) % 90 == 0 || isLast) {
                         const double s = lap.nsecsElapsed() / 1e9;
                         out << QStringLiteral("  up to %1: %2 visits, %3 rows, %4 rows/s")
@@ -602,30 +746,39 @@ QString generate(const QString &dir, const GenerateOptions &o, QTextStream &out,
                         lapRows = w.rows;
                     }
                     if (!isLast)
-                        exec(h, "BEGIN");
+                        begin();
                 }
             }
-            exec(h, "BEGIN");
+            begin();
             w.closeStock();
-            exec(h, "COMMIT");
-            exec(h, "PRAGMA synchronous=FULL");
-            exec(h, "PRAGMA journal_mode=WAL");
+            commit();
             visitsWritten = w.visitsWritten;
             linesWritten = w.linesWritten;
             rows = w.rows;
         }
+        if (server) {
+            all->commit();
+            all.reset();
+            // A house that has been in use has been vacuumed: its tables have
+            // their visibility maps, which index-only reads need.
+            bulk.exec("vacuum analyze");
+        } else {
+            bulk.exec("PRAGMA synchronous=FULL");
+            bulk.exec("PRAGMA journal_mode=WAL");
+        }
         db::close();
 
         const double secs = clock.nsecsElapsed() / 1e9;
-        out << QStringLiteral("generated %1: %2 visits, %3 lines (and as many copies), %4 rows in %5 s: %6 rows/s, %7 MB")
-                   .arg(path)
+        out << QStringLiteral("generated %1: %2 visits, %3 lines (and as many copies), %4 rows in %5 s: %6 rows/s")
+                   .arg(house.describe())
                    .arg(visitsWritten)
                    .arg(linesWritten)
                    .arg(rows)
                    .arg(secs, 0, 'f', 1)
-                   .arg(qint64(rows / std::max(secs, 1e-6)))
-                   .arg(QFileInfo(path).size() / (1024 * 1024))
-            << Qt::endl;
+                   .arg(qint64(rows / std::max(secs, 1e-6)));
+        if (!server)
+            out << QStringLiteral(", %1 MB").arg(QFileInfo(path).size() / (1024 * 1024));
+        out << Qt::endl;
         if (summary) {
             summary->visits = visitsWritten;
             summary->lines = linesWritten;
@@ -634,8 +787,9 @@ QString generate(const QString &dir, const GenerateOptions &o, QTextStream &out,
         }
     } catch (const DbError &e) {
         db::close();
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(path + QLatin1String(suffix));
+        if (!server)
+            for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(path + QLatin1String(suffix));
         return e.text();
     }
     return QString();

@@ -1,13 +1,16 @@
 #pragma once
-// The history of a busy house, written into a new tepa.dll through the
-// program's own schema code: items, services, technicians and cards, then
-// day after day of visits with their lines, copies, stock issues, service
-// records, card payments, merges, bills on account, weekly stock receipts
-// and daily guest counts, and at the end the guests still in the house.
+// The history of a busy house, written into a new tepa.dll or an empty
+// server database through the program's own schema code: items, services,
+// technicians and cards, then day after day of visits with their lines,
+// copies, stock issues, service records, card payments, merges, bills on
+// account, weekly stock receipts and daily guest counts, and at the end the
+// guests still in the house.
 
 #include <QDateTime>
 #include <QString>
 #include <QTextStream>
+
+#include "bench/house.h"
 
 namespace bench {
 
@@ -41,5 +44,10 @@ inline constexpr int kHouseCards = 10;               // the last ten carry the r
 // Writes DIR/tepa.dll (DIR is created; an existing tepa.dll is refused).
 // Progress lines and the rate go to OUT. Returns an empty text or the error.
 QString generate(const QString &dir, const GenerateOptions &o, QTextStream &out, GenerateSummary *summary = nullptr);
+// The same into HOUSE: its tepa.dll, or the server database its tepa.ini
+// names, which must exist and hold no tables of the program yet; the
+// server's is written in one transaction. The house's station settings
+// apply (the name of the service lines).
+QString generate(const House &house, const GenerateOptions &o, QTextStream &out, GenerateSummary *summary = nullptr);
 
 }  // namespace bench

@@ -35,6 +35,7 @@
 #include "data/clock.h"
 #include "data/database.h"
 #include "data/dberror.h"
+#include "data/dialect.h"
 #include "data/format.h"
 #include "data/query.h"
 #include "frontdesk/entry_ops.h"
@@ -48,6 +49,16 @@ extern char **environ;
 namespace bench {
 
 namespace {
+
+// ------------------------------------------------- the open house
+
+QString g_entered;  // the folder of the phase whose database is open
+
+void closeHouse()
+{
+    db::close();
+    g_entered.clear();
+}
 
 // ------------------------------------------------- commits and naive mode
 
@@ -83,9 +94,13 @@ int profileStatement(unsigned, void *, void *stmt, void *ns)
     return 0;
 }
 
+// SQLite only: the server's commits are not counted, and it has no naive
+// mode or statement profile.
 void watchConnection()
 {
     sqlite3 *h = db::handle();
+    if (!h)
+        return;
     sqlite3_commit_hook(h, countCommit, nullptr);
     sqlite3_set_authorizer(h, authorise, nullptr);
     sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, profileStatement, nullptr);
@@ -206,7 +221,7 @@ private:
         Query lib(QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex,libtime) values(:p1,:p2,0,:p3,:p4)"));
         lib.bind(QStringLiteral(":p1"), p).bind(QStringLiteral(":p2"), 93.0).bind(QStringLiteral(":p3"), sex)
             .bind(QStringLiteral(":p4"), at).exec();
-        const qint64 id = lib.lastInsertId();
+        const qint64 id = OpenVisitId(sex == 0 ? Section::Men : Section::Women, p);
         const struct {
             const char *jsno;
             const char *text;
@@ -258,7 +273,6 @@ private:
     int m_nextPlate[2] = {0, 0};
     int m_freeLow[2] = {0, 0};
     qint64 m_id12 = 0;
-    int m_flips = 0;
     // State of the repetition in progress.
     int m_plate = 0, m_plates[4] = {0, 0, 0, 0};
     qint64 m_visit = 0, m_visits[4] = {0, 0, 0, 0}, m_line = 0, m_before = 0;
@@ -368,12 +382,8 @@ QList<Op> Suite::ops()
         op.name = QStringLiteral("commit_floor");
         op.label = QStringLiteral("one durable commit alone (reference)");
         op.frontDesk = true;
-        // A header field nothing reads, flipped so that the page really
-        // changes (SQLite skips writing a row rewritten with its own value).
-        op.timed = [this] {
-            Transaction tx;
-            execSql(QStringLiteral("PRAGMA application_id=%1").arg(++m_flips % 2));
-            tx.commit();
+        op.timed = [] {
+            durableCommit();
             return qint64(1);
         };
         ops << op;
@@ -454,8 +464,7 @@ QList<Op> Suite::ops()
             const QString id = QString::number(OpenVisitId(Section::Women, plate));
             LoadVisitLines(plate, id.toLongLong());
             if (!byCard) {
-                CloseVisit({Section::Women, plate, id.toLongLong()});
-                return qint64(1);
+                return qint64(CloseVisit({Section::Women, plate, id.toLongLong()}) ? 1 : 0);
             }
             // typing the card number, then 结  账
             if (CardState(kCard) == 1 || !CardBalance(kCard))
@@ -576,13 +585,15 @@ struct Phase {
 // Every phase's list windows must have let go of their statements first.
 QString enter(const Phase &p)
 {
-    const QString file = QFileInfo(QDir(p.dir).filePath(QStringLiteral("tepa.dll"))).absoluteFilePath();
+    const QString dir = QFileInfo(p.dir).absoluteFilePath();
     g_naive = false;
-    if (!(db::isOpen() && db::path() == file)) {
-        db::close();
+    if (!(db::isOpen() && g_entered == dir)) {
+        closeHouse();
+        g_entered.clear();
         const QString e = prepareAndConnectQuietly(p.dir);
         if (!e.isEmpty())
             return e;
+        g_entered = dir;
         watchConnection();
     }
     Clock::pin(p.now);
@@ -655,6 +666,8 @@ Figures timeOp(const Phase &p, const Op &op, const RunOptions &o, QTextStream &o
     }
     if (o.profile && !f.ns.isEmpty())
         printProfile(p, op, f, out);
+    if (dialect::onServer())
+        f.commits = -1;  // not counted there
     return f;
 }
 
@@ -703,22 +716,11 @@ QString runPhases(QList<Phase *> phases, const RunOptions &o, QTextStream &out)
         p->suite.reset();
     g_naive = false;
     Clock::unpin();
-    db::close();
+    closeHouse();
     return QString();
 }
 
 // ----------------------------------------------------------------- files
-
-QString copyDataSet(const QString &from, const QString &dir)
-{
-    QDir().mkpath(dir);
-    const QString to = QDir(dir).filePath(QStringLiteral("tepa.dll"));
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(to + QLatin1String(suffix));
-    if (!QFile::copy(from, to))
-        return QStringLiteral("cannot copy %1 to %2").arg(from, to);
-    return QString();
-}
 
 // Start-up as the program does it on each of DIRS in turn, REPS times;
 // the first round only warms the file cache. Leaves no connection open.
@@ -727,7 +729,7 @@ QList<Figures> timeStartups(const QStringList &dirs, int reps)
     QList<Figures> f(dirs.size());
     for (int r = 0; r < reps + 1; ++r) {
         for (qsizetype i = 0; i < dirs.size(); ++i) {
-            db::close();
+            closeHouse();
             QElapsedTimer t;
             t.start();
             const QString e = prepareAndConnectQuietly(dirs.at(i));
@@ -740,7 +742,7 @@ QList<Figures> timeStartups(const QStringList &dirs, int reps)
                 f[i].ns << ns;
         }
     }
-    db::close();
+    closeHouse();
     return f;
 }
 
@@ -839,63 +841,92 @@ QString pad(const QString &text, int width)
 
 }  // namespace
 
-QString run(const QString &dir, const RunOptions &o, QTextStream &out)
+QString run(const House &house, const RunOptions &o, QTextStream &out)
 {
-    const QString source = QDir(dir).filePath(QStringLiteral("tepa.dll"));
-    if (!QFileInfo::exists(source))
-        return QStringLiteral("%1 is missing; make it with calderis-bench generate").arg(source);
-    const QString work = QDir(dir).filePath(QStringLiteral("bench-run"));
+    const QString work = QDir(house.dir).filePath(QStringLiteral("bench-run"));
     QDir(work).removeRecursively();
-    const QString ours = QDir(work).filePath(QStringLiteral("ours"));
-    const QString naive = QDir(work).filePath(QStringLiteral("naive"));
-    const QString empty = QDir(work).filePath(QStringLiteral("empty"));
+    RunOptions opt = o;
+    // The naive mode and the statement profile hook into SQLite itself.
+    if (house.onServer() && (opt.naive || opt.profile)) {
+        out << "naive copy and statement profile: SQLite only, left out on the server" << Qt::endl;
+        opt.naive = false;
+        opt.profile = false;
+    }
+
+    // The copies (and their server databases) go when the run ends, however it ends.
+    House oursHouse, naiveHouse, emptyHouse;
+    struct Tidy {
+        QList<House *> made;
+        QString work;
+        ~Tidy()
+        {
+            closeHouse();
+            for (House *h : made)
+                if (!h->dir.isEmpty())
+                    removeCopy(*h);
+            QDir(work).removeRecursively();
+        }
+    } tidy{{&oursHouse, &naiveHouse, &emptyHouse}, work};
 
     QElapsedTimer whole;
     whole.start();
-    QString e = copyDataSet(source, ours);
+    QString e = copyHouse(house, QDir(work).filePath(QStringLiteral("ours")), QStringLiteral("bench"), &oursHouse);
     if (!e.isEmpty())
         return e;
-    out << "data set " << source << ", " << QFileInfo(source).size() / (1024 * 1024) << " MB" << Qt::endl;
+    const QString ours = oursHouse.dir;
+    out << "data set " << house.describe();
+    if (!house.onServer())
+        out << ", " << QFileInfo(house.file()).size() / (1024 * 1024) << " MB";
+    out << Qt::endl;
 
     // ---- the other two databases: a naive copy, and the same house
     // without history (master data and the guests in the house only)
-    if (o.naive) {
-        e = copyDataSet(source, naive);
+    if (opt.naive) {
+        e = copyHouse(house, QDir(work).filePath(QStringLiteral("naive")), QStringLiteral("bench_naive"), &naiveHouse);
         if (!e.isEmpty())
             return e;
     }
+    const QString naive = naiveHouse.dir;
     e = prepareAndConnectQuietly(ours);
     if (!e.isEmpty())
         return e;
+    const QString engine = engineName();
+    out << "engine " << engineDescription() << Qt::endl;
+    analyze();
     const QDateTime now = houseNow();
     const qint64 visits = scalar(QStringLiteral("select count(*) from tbl_lib"));
     const qint64 lines = scalar(QStringLiteral("select max(ID) from tbl_detail"));
-    db::close();
+    closeHouse();
     out << "house now " << fmt::stamp(now) << ", " << visits << " visits, about " << lines << " lines" << Qt::endl;
+    e = emptyHouseBeside(house, QDir(work).filePath(QStringLiteral("empty")), QStringLiteral("bench_empty"),
+                         &emptyHouse);
+    if (!e.isEmpty())
+        return e;
+    const QString empty = emptyHouse.dir;
     GenerateOptions eo;
     eo.days = 0;
     eo.end = QDateTime(now.date(), QTime(20, 0));
     QString quiet;
     QTextStream sink(&quiet);
-    e = generate(empty, eo, sink);
+    e = generate(emptyHouse, eo, sink);
     if (!e.isEmpty())
         return e;
     e = prepareAndConnectQuietly(empty);
     if (!e.isEmpty())
         return e;
     const QDateTime emptyNow = houseNow();
-    db::close();
+    closeHouse();
 
     // ---- start-up and the memory figure
-    const QList<Figures> starts = timeStartups({ours, empty}, o.reps);
+    const QList<Figures> starts = timeStartups({ours, empty}, opt.reps);
     const Figures startBig = starts.at(0), startEmpty = starts.at(1);
     for (const Figures &f : starts)
         if (!f.error.isEmpty())
             return f.error;
     qint64 rss = -1;
-    if (o.memory) {
+    if (opt.memory) {
         QString report;
-        rss = peakRss(o, ours, &report);
+        rss = peakRss(opt, ours, &report);
         out << "main window on the data set: "
             << (rss < 0 ? QStringLiteral("did not run (%1)").arg(report.isEmpty() ? QStringLiteral("no report") : report)
                         : report)
@@ -903,24 +934,24 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
     }
 
     // ---- every operation
-    Phase big{Mode::Ours, QStringLiteral("ours"), ours, now, o.reps, 3, 20, {}, {}, {}};
-    Phase slow{Mode::Naive, QStringLiteral("naive"), naive, now, o.naiveReps, 1, 30, {}, {}, {}};
-    Phase bare{Mode::Empty, QStringLiteral("no history"), empty, emptyNow, o.reps, 3, 20, {}, {}, {}};
-    out << "timing every operation: " << o.reps << " repetitions";
-    if (o.naive)
-        out << ", naive (no transactions, no secondary indexes) " << o.naiveReps;
+    Phase big{Mode::Ours, QStringLiteral("ours"), ours, now, opt.reps, 3, 20, {}, {}, {}};
+    Phase slow{Mode::Naive, QStringLiteral("naive"), naive, now, opt.naiveReps, 1, 30, {}, {}, {}};
+    Phase bare{Mode::Empty, QStringLiteral("no history"), empty, emptyNow, opt.reps, 3, 20, {}, {}, {}};
+    out << "timing every operation: " << opt.reps << " repetitions";
+    if (opt.naive)
+        out << ", naive (no transactions, no secondary indexes) " << opt.naiveReps;
     out << ", and on the house without history ..." << Qt::endl;
     QList<Phase *> phases{&big};
-    if (o.naive)
+    if (opt.naive)
         phases << &slow;
     phases << &bare;
-    e = runPhases(phases, o, out);
+    e = runPhases(phases, opt, out);
     if (!e.isEmpty())
         return e;
     const QList<Op> catalogue = big.ops;
 
     // ---- the table
-    out << Qt::endl;
+    out << Qt::endl << "on " << engine << Qt::endl;
     const int labelWidth = 44;
     const QString head = pad(QStringLiteral("operation"), labelWidth) +
                          QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
@@ -941,7 +972,7 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
             << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                    .arg(ms(f.median()), 10)
                    .arg(ms(f.p95()), 10)
-                   .arg(f.commits, 7)
+                   .arg(f.commits < 0 ? QStringLiteral("-") : QString::number(f.commits), 7)
                    .arg(n ? ms(n->median()) : QStringLiteral("-"), 10)
                    .arg(n ? ratio(n->median(), f.median()) : QStringLiteral("-"), 10)
                    .arg(z ? ms(z->median()) : QStringLiteral("-"), 10)
@@ -953,10 +984,11 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
     for (bool frontDesk : {true, false}) {
         out << (frontDesk ? "front desk" : "views and reports") << Qt::endl;
         if (!frontDesk)
-            row(QStringLiteral("  start-up (prepare and open the file)"), startBig, nullptr, &startEmpty,
-                QStringLiteral("-"));
+            row(house.onServer() ? QStringLiteral("  start-up (prepare and connect)")
+                                 : QStringLiteral("  start-up (prepare and open the file)"),
+                startBig, nullptr, &startEmpty, QStringLiteral("-"));
         for (const Op &op : catalogue) {
-            if (op.frontDesk != frontDesk || (!o.only.isEmpty() && !o.only.contains(op.name)))
+            if (op.frontDesk != frontDesk || (!opt.only.isEmpty() && !opt.only.contains(op.name)))
                 continue;
             if (!op.missing.isEmpty()) {
                 out << pad(QStringLiteral("  ") + op.label, labelWidth) << "not built yet: " << op.missing << Qt::endl;
@@ -964,37 +996,38 @@ QString run(const QString &dir, const RunOptions &o, QTextStream &out)
             }
             const Figures f = big.result.value(op.name), n = slow.result.value(op.name),
                           z = bare.result.value(op.name);
-            row(QStringLiteral("  ") + op.label, f, o.naive ? &n : nullptr, &z, QString::number(f.rows));
+            row(QStringLiteral("  ") + op.label, f, opt.naive ? &n : nullptr, &z, QString::number(f.rows));
         }
     }
     out << pad(QStringLiteral("peak memory, main window with its lists"), labelWidth)
         << (rss < 0 ? QStringLiteral("-") : QStringLiteral("%1 MB").arg(rss / 1024.0, 0, 'f', 1)) << Qt::endl;
     out << "times are medians and 95th percentiles of REPS repetitions (ours/naive); naive: every statement"
-           " its own transaction, no secondary indexes; no history: the same house on its first day"
-        << Qt::endl
-        << Qt::endl;
+           " its own transaction, no secondary indexes; no history: the same house on its first day";
+    if (house.onServer())
+        out << "; commits are counted on SQLite only";
+    out << Qt::endl << Qt::endl;
 
-    // ---- one line per figure
-    out << "BENCH startup_big median_us=" << us(startBig.median()) << " p95_us=" << us(startBig.p95()) << Qt::endl;
-    out << "BENCH startup_empty median_us=" << us(startEmpty.median()) << " p95_us=" << us(startEmpty.p95())
+    // ---- one line per figure, each naming its engine
+    const QString tag = QStringLiteral(" engine=") + engine;
+    out << "BENCH startup_big median_us=" << us(startBig.median()) << " p95_us=" << us(startBig.p95()) << tag
+        << Qt::endl;
+    out << "BENCH startup_empty median_us=" << us(startEmpty.median()) << " p95_us=" << us(startEmpty.p95()) << tag
         << Qt::endl;
     for (const Op &op : catalogue) {
-        if (!o.only.isEmpty() && !o.only.contains(op.name))
+        if (!opt.only.isEmpty() && !opt.only.contains(op.name))
             continue;
         if (!op.missing.isEmpty()) {
-            out << "BENCH " << op.name << " not_built" << Qt::endl;
+            out << "BENCH " << op.name << " not_built" << tag << Qt::endl;
             continue;
         }
         const Figures f = big.result.value(op.name), n = slow.result.value(op.name),
                       z = bare.result.value(op.name);
         out << "BENCH " << op.name << " median_us=" << us(f.median()) << " p95_us=" << us(f.p95())
             << " commits=" << f.commits << " naive_us=" << us(n.median()) << " empty_us=" << us(z.median())
-            << " rows=" << f.rows << " naive_rows=" << n.rows << " empty_rows=" << z.rows << Qt::endl;
+            << " rows=" << f.rows << " naive_rows=" << n.rows << " empty_rows=" << z.rows << tag << Qt::endl;
     }
-    out << "BENCH peak_rss_kb=" << rss << Qt::endl;
+    out << "BENCH peak_rss_kb=" << rss << tag << Qt::endl;
     out << "whole run " << QString::number(whole.nsecsElapsed() / 1e9, 'f', 0) << " s" << Qt::endl;
-
-    QDir(work).removeRecursively();
     for (const Phase *p : {&big, &slow, &bare})
         for (const Figures &f : p->result)
             if (!f.error.isEmpty())

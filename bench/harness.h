@@ -1,12 +1,15 @@
 #pragma once
 // The timings: every operation on a copy of a data set, the same without
-// transactions and secondary indexes on a second copy, on a database
-// without history, and the peak memory of the main window.
+// transactions and secondary indexes on a second copy (SQLite), on a
+// database without history, and the peak memory of the main window, on
+// either engine.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include "bench/house.h"
 
 namespace bench {
 
@@ -21,7 +24,9 @@ struct RunOptions {
     bool profile = false;          // list each operation's costliest statements
 };
 
-// Returns an empty text or the error.
-QString run(const QString &dir, const RunOptions &o, QTextStream &out);
+// Times everything on copies of HOUSE made in HOUSE.dir/bench-run (on the
+// server: databases named after the house's), removed at the end; the
+// house itself is only read. Returns an empty text or the error.
+QString run(const House &house, const RunOptions &o, QTextStream &out);
 
 }  // namespace bench

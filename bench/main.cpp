@@ -1,10 +1,13 @@
 // calderis-bench: makes a data set of a busy house and times the program's
-// front-desk actions and reports on it.
+// front-desk actions and reports on it, on a file or on the server.
 //
-//   calderis-bench generate DIR [--years N] [--days N] [--visits-per-day N] [--variant N]
-//   calderis-bench run DIR [--reps N] [--naive-reps N] [--no-naive] [--no-memory]
+//   calderis-bench generate DIR | --database DIR [--years N] [--days N] [--visits-per-day N] [--variant N]
+//                                                [--last-day DATE]
+//   calderis-bench run DIR | --database DIR [--reps N] [--naive-reps N] [--no-naive] [--no-memory]
 //                          [--only NAME,...] [--profile]
+//   calderis-bench desks DIR | --database DIR [--desks N,...] [--seconds N] [--seed N] [--in-place]
 //   calderis-bench window DIR      (the program's main window on DIR, for the memory figure)
+//   calderis-bench desks --desk N --database DIR ...   (one desk, started by desks)
 
 #include <QApplication>
 #include <QCommandLineOption>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/desks.h"
 #include "bench/generator.h"
 #include "bench/harness.h"
 #include "bench/window.h"
@@ -34,16 +38,29 @@ QTextStream &err()
 
 const char *kUsage =
     "usage:\n"
-    "  calderis-bench generate DIR [--years N] [--days N] [--visits-per-day N] [--variant N]\n"
-    "      a new DIR/tepa.dll with N years (default 3) or N days of history, N visits on\n"
-    "      an average day (default 1000), the same history for the same --variant number\n"
-    "  calderis-bench run DIR [--reps N] [--naive-reps N] [--no-naive] [--no-memory]\n"
-    "                         [--only NAME,...] [--profile]\n"
-    "      times every operation on a copy of DIR/tepa.dll (N repetitions, default 30),\n"
-    "      the same without transactions and secondary indexes on a second copy (default\n"
-    "      5 repetitions), and on a database without history; peak memory of the main\n"
-    "      window on the data set. --only: the operations of those BENCH names;\n"
-    "      --profile: each operation's costliest statements\n"
+    "  DIR is a data set, DIR/tepa.dll; --database DIR is the house that DIR/tepa.ini names\n"
+    "  (DIR/tepa.dll or, with [Database] Driver=QPSQL, a PostgreSQL database), with its\n"
+    "  station settings. The figures name their engine.\n"
+    "  calderis-bench generate DIR | --database DIR [--years N] [--days N] [--visits-per-day N]\n"
+    "                          [--variant N] [--last-day yyyy-MM-dd]\n"
+    "      a new DIR/tepa.dll (or fills the empty server database) with N years (default 3)\n"
+    "      or N days of history up to 20:00 of the last day (default today), N visits on an\n"
+    "      average day (default 1000), the same history for the same --variant number and\n"
+    "      last day\n"
+    "  calderis-bench run DIR | --database DIR [--reps N] [--naive-reps N] [--no-naive]\n"
+    "                         [--no-memory] [--only NAME,...] [--profile]\n"
+    "      times every operation on a copy of the house (N repetitions, default 30), the\n"
+    "      same without transactions and secondary indexes on a second copy (default 5\n"
+    "      repetitions; SQLite only), and on a house without history; peak memory of the\n"
+    "      main window on the house. --only: the operations of those BENCH names;\n"
+    "      --profile: each operation's costliest statements (SQLite only). On the server\n"
+    "      the copies are new databases made from the house's (the role needs CREATEDB)\n"
+    "  calderis-bench desks DIR | --database DIR [--desks N,...] [--seconds N] [--seed N]\n"
+    "                         [--in-place]\n"
+    "      1, 2 and 4 (--desks) desks at once on a copy of the house, each a process with\n"
+    "      its own connection entering and settling on its own plates for N seconds\n"
+    "      (default 20): actions per second, each desk's latencies, the house checked\n"
+    "      afterwards. --in-place: on the house itself\n"
     "  calderis-bench window DIR\n"
     "      starts the main window on DIR/tepa.dll as the program does, fills its lists and\n"
     "      quits (run uses it for the memory figure)\n"
@@ -70,6 +87,8 @@ struct Options {
     QCommandLineOption visits{QStringLiteral("visits-per-day"), QStringLiteral("visits on an average day"),
                               QStringLiteral("N")};
     QCommandLineOption variant{QStringLiteral("variant"), QStringLiteral("which history"), QStringLiteral("N")};
+    QCommandLineOption lastDay{QStringLiteral("last-day"), QStringLiteral("the house's today"),
+                               QStringLiteral("yyyy-MM-dd")};
     QCommandLineOption reps{QStringLiteral("reps"), QStringLiteral("repetitions"), QStringLiteral("N")};
     QCommandLineOption naiveReps{QStringLiteral("naive-reps"), QStringLiteral("naive repetitions"),
                                  QStringLiteral("N")};
@@ -77,17 +96,27 @@ struct Options {
     QCommandLineOption noMemory{QStringLiteral("no-memory"), QStringLiteral("skip the memory figure")};
     QCommandLineOption only{QStringLiteral("only"), QStringLiteral("these BENCH names"), QStringLiteral("NAME,...")};
     QCommandLineOption profile{QStringLiteral("profile"), QStringLiteral("costliest statements")};
+    QCommandLineOption database{QStringLiteral("database"), QStringLiteral("the house DIR/tepa.ini names"),
+                                QStringLiteral("DIR")};
+    QCommandLineOption desks{QStringLiteral("desks"), QStringLiteral("numbers of desks"), QStringLiteral("N,...")};
+    QCommandLineOption seconds{QStringLiteral("seconds"), QStringLiteral("of each run"), QStringLiteral("N")};
+    QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("which sequence"), QStringLiteral("N")};
+    QCommandLineOption inPlace{QStringLiteral("in-place"), QStringLiteral("on the house itself")};
+    QCommandLineOption desk{QStringLiteral("desk"), QStringLiteral("one desk (started by desks)"), QStringLiteral("N")};
 
     QList<QCommandLineOption> all() const
     {
-        return {help, version, years, days, visits, variant, reps, naiveReps, noNaive, noMemory, only, profile};
+        return {help,     version, years,   days,     visits, variant, lastDay, reps,   naiveReps, noNaive,
+                noMemory, only,    profile, database, desks,  seconds, seed,    inPlace, desk};
     }
     QList<QCommandLineOption> of(const QString &command) const
     {
         if (command == QLatin1String("generate"))
-            return {years, days, visits, variant};
+            return {years, days, visits, variant, lastDay, database};
         if (command == QLatin1String("run"))
-            return {reps, naiveReps, noNaive, noMemory, only, profile};
+            return {reps, naiveReps, noNaive, noMemory, only, profile, database};
+        if (command == QLatin1String("desks"))
+            return {desks, seconds, seed, inPlace, database, desk};
         return {};
     }
 };
@@ -106,7 +135,7 @@ bool number(const QCommandLineParser &p, const QCommandLineOption &option, qint6
     return false;
 }
 
-int cmdGenerate(const QCommandLineParser &p, const Options &opt, const QString &dir)
+int cmdGenerate(const QCommandLineParser &p, const Options &opt, const bench::House &house)
 {
     bench::GenerateOptions o;
     qint64 v = 0;
@@ -130,7 +159,13 @@ int cmdGenerate(const QCommandLineParser &p, const Options &opt, const QString &
             return usage();
         o.randomStart = quint64(v);
     }
-    const QString e = bench::generate(dir, o, out());
+    if (p.isSet(opt.lastDay)) {
+        const QDate day = QDate::fromString(p.value(opt.lastDay), QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid())
+            return refuse(QStringLiteral("--last-day takes a day as yyyy-MM-dd, not \"%1\"").arg(p.value(opt.lastDay)));
+        o.end = QDateTime(day, QTime(20, 0));
+    }
+    const QString e = bench::generate(house, o, out());
     if (!e.isEmpty()) {
         err() << "calderis-bench: " << e << Qt::endl;
         return 1;
@@ -138,7 +173,8 @@ int cmdGenerate(const QCommandLineParser &p, const Options &opt, const QString &
     return 0;
 }
 
-int cmdRun(const QCommandLineParser &p, const Options &opt, const QString &dir, const QByteArray &windowPlatform)
+int cmdRun(const QCommandLineParser &p, const Options &opt, const bench::House &house,
+           const QByteArray &windowPlatform)
 {
     bench::RunOptions o;
     o.windowPlatform = windowPlatform;
@@ -159,7 +195,59 @@ int cmdRun(const QCommandLineParser &p, const Options &opt, const QString &dir, 
         o.only = p.value(opt.only).split(u',', Qt::SkipEmptyParts);
     o.profile = p.isSet(opt.profile);
     o.program = QCoreApplication::applicationFilePath();
-    const QString e = bench::run(dir, o, out());
+    const QString e = bench::run(house, o, out());
+    if (!e.isEmpty()) {
+        err() << "calderis-bench: " << e << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+// A number of seconds above zero for OPTION.
+bool seconds(const QCommandLineParser &p, const QCommandLineOption &option, double *v)
+{
+    bool ok = false;
+    const QString text = p.value(option);
+    *v = text.toDouble(&ok);
+    if (ok && *v > 0 && *v <= 24 * 3600)
+        return true;
+    err() << "calderis-bench: --" << option.names().constLast() << " takes a number of seconds above 0, not \""
+          << text << "\"\n";
+    return false;
+}
+
+int cmdDesks(const QCommandLineParser &p, const Options &opt, const bench::House &house)
+{
+    bench::DesksOptions o;
+    qint64 v = 0;
+    if (p.isSet(opt.seconds) && !seconds(p, opt.seconds, &o.seconds))
+        return usage();
+    if (p.isSet(opt.seed)) {
+        if (!number(p, opt.seed, 0, &v))
+            return usage();
+        o.seed = quint64(v);
+    }
+    if (p.isSet(opt.desk)) {
+        // One desk of a run: started by the run, with the house it made.
+        if (!number(p, opt.desk, 1, &v) || v > bench::kMaxDesks || !p.isSet(opt.database))
+            return refuse(QStringLiteral("--desk takes 1 to %1 and --database").arg(bench::kMaxDesks));
+        return bench::runDesk(house.dir, int(v), o.seconds, o.seed, out());
+    }
+    if (p.isSet(opt.desks)) {
+        o.desks.clear();
+        for (const QString &part : p.value(opt.desks).split(u',')) {
+            bool ok = false;
+            const int n = part.trimmed().toInt(&ok);
+            if (!ok || n < 1 || n > bench::kMaxDesks)
+                return refuse(QStringLiteral("--desks takes numbers from 1 to %1, not \"%2\"")
+                                  .arg(bench::kMaxDesks)
+                                  .arg(p.value(opt.desks)));
+            o.desks << n;
+        }
+    }
+    o.inPlace = p.isSet(opt.inPlace);
+    o.program = QCoreApplication::applicationFilePath();
+    const QString e = bench::runDesks(house, o, out());
     if (!e.isEmpty()) {
         err() << "calderis-bench: " << e << Qt::endl;
         return 1;
@@ -203,11 +291,9 @@ int main(int argc, char **argv)
     if (pos.isEmpty())
         return usage();
     const QString cmd = pos.first();
-    if (cmd != QLatin1String("generate") && cmd != QLatin1String("run") && cmd != QLatin1String("window"))
+    if (cmd != QLatin1String("generate") && cmd != QLatin1String("run") && cmd != QLatin1String("desks") &&
+        cmd != QLatin1String("window"))
         return refuse(QStringLiteral("no command named %1").arg(cmd));
-    if (pos.size() != 2)
-        return refuse(pos.size() < 2 ? QStringLiteral("%1 needs a directory").arg(cmd)
-                                     : QStringLiteral("one directory only: %1").arg(pos.mid(1).join(u' ')));
     const QList<QCommandLineOption> allowed = opt.of(cmd);
     for (const QString &name : p.optionNames()) {
         const bool known = std::any_of(allowed.cbegin(), allowed.cend(),
@@ -215,13 +301,29 @@ int main(int argc, char **argv)
         if (!known)
             return refuse(QStringLiteral("%1 takes no option --%2").arg(cmd, name));
     }
-    const QString dir = pos.at(1);
+    // The house: a data set's folder, or --database and the folder whose
+    // tepa.ini names it.
+    const bool named = p.isSet(opt.database);
+    if (pos.size() != (named ? 1 : 2)) {
+        if (named)
+            return refuse(QStringLiteral("a directory or --database, not both: %1").arg(pos.mid(1).join(u' ')));
+        return refuse(pos.size() < 2 ? QStringLiteral("%1 needs a directory").arg(cmd)
+                                     : QStringLiteral("one directory only: %1").arg(pos.mid(1).join(u' ')));
+    }
+    const QString dir = named ? p.value(opt.database) : pos.at(1);
+    const bench::House house = named ? bench::House::named(dir) : bench::House::dataSet(dir);
+    if (!house.database.isFile() && !house.onServer())
+        return refuse(QStringLiteral("unknown database driver %1 in %2").arg(house.database.Driver, house.ini()));
     g_next = qInstallMessageHandler(quiet);
     if (cmd == QLatin1String("window"))
         return bench::showMainWindow(argc, argv, dir);
     if (cmd == QLatin1String("generate")) {
         QCoreApplication app(argc, argv);
-        return cmdGenerate(p, opt, dir);
+        return cmdGenerate(p, opt, house);
+    }
+    if (cmd == QLatin1String("desks")) {
+        QCoreApplication app(argc, argv);
+        return cmdDesks(p, opt, house);
     }
     // The timed operations fill widgets and models off screen; the window
     // of the memory figure goes to the display when there is one.
@@ -231,5 +333,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return cmdRun(p, opt, dir, windowPlatform);
+    return cmdRun(p, opt, house, windowPlatform);
 }
