@@ -22,6 +22,9 @@ namespace {
 QString g_path;
 sqlite3 *g_handle = nullptr;
 pg_conn *g_server = nullptr;
+// The server the shared connection was made to (for the reader).
+DatabaseSettings g_settings;
+const char *const kReader = "ADOCon-reader";
 // sqlite3_total_changes64() at the last checkpoint.
 sqlite3_int64 g_checkpointedChanges = 0;
 }
@@ -74,6 +77,10 @@ void closeConnection(bool checkpoint)
         }
     }
     QSqlDatabase::removeDatabase(name);
+    if (QSqlDatabase::contains(QLatin1String(kReader))) {
+        QSqlDatabase::database(QLatin1String(kReader), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(kReader));
+    }
     g_path.clear();
     g_handle = nullptr;
     g_server = nullptr;
@@ -170,6 +177,46 @@ QString withoutPassword(QString text, const QString &password)
 }
 }  // namespace
 
+namespace {
+// The session speaks the program's language: quotes doubled are the only
+// escape in a literal, default times are the desk's local time, and the
+// server's notices stay out of the log.
+void setUpSession(const QSqlDatabase &c)
+{
+    Query(QStringLiteral("set standard_conforming_strings = on"), c).exec();
+    Query(QStringLiteral("set client_min_messages = warning"), c).exec();
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        try {
+            Query tz(QStringLiteral("select set_config('TimeZone', :p1, false)"), c);
+            tz.bind(QStringLiteral(":p1"), QString::fromUtf8(zone)).exec();
+        } catch (const DbError &) {
+            // A zone the server does not know keeps the server's own.
+        }
+    }
+}
+}  // namespace
+
+QSqlDatabase reader()
+{
+    const QString name = QLatin1String(kReader);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase c = QSqlDatabase::database(name, false);
+        if (c.isOpen())
+            return c;
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase c = addServerConnection(name, g_settings);
+    if (!c.open()) {
+        const QSqlError e = c.lastError();
+        const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        throw DbError(withoutPassword(QStringLiteral("%1 on %2: %3").arg(g_settings.Name, g_settings.Host, text.trimmed()),
+                                      g_settings.Password));
+    }
+    setUpSession(c);
+    return c;
+}
+
 QSqlDatabase addServerConnection(const QString &name, const DatabaseSettings &settings)
 {
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -204,21 +251,9 @@ void connect(const DatabaseSettings &settings, OpenMode mode)
         if (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0)
             g_server = *static_cast<pg_conn *const *>(v.data());
     }
+    g_settings = settings;
     try {
-        // The session speaks the program's language: quotes doubled are the
-        // only escape in a literal, default times are the desk's local
-        // time, and the server's notices stay out of the log.
-        execSql(QStringLiteral("set standard_conforming_strings = on"));
-        execSql(QStringLiteral("set client_min_messages = warning"));
-        const QByteArray zone = QTimeZone::systemTimeZoneId();
-        if (!zone.isEmpty()) {
-            try {
-                Query tz(QStringLiteral("select set_config('TimeZone', :p1, false)"));
-                tz.bind(QStringLiteral(":p1"), QString::fromUtf8(zone)).exec();
-            } catch (const DbError &) {
-                // A zone the server does not know keeps the server's own.
-            }
-        }
+        setUpSession(connection());
         if (mode == OpenMode::Existing) {
             const QStringList missing = schema::tableProblems();
             if (!missing.isEmpty())

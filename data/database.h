@@ -52,6 +52,11 @@ QString openServer(const DatabaseSettings &settings);
 // timeout of 10 seconds) but not opened; for a second connection beside the
 // shared one.
 QSqlDatabase addServerConnection(const QString &name, const DatabaseSettings &settings);
+// PostgreSQL: a second connection to the shared connection's database,
+// opened on first use and closed with the shared one, from which long lists
+// read their rows through cursors while the shared connection goes on
+// writing. Throws DbError.
+QSqlDatabase reader();
 // What the engine's own check finds wrong with the open database's storage
 // (SQLite's integrity_check; the server keeps its own and reports nothing
 // here). Empty when all is well. Throws DbError.

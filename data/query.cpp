@@ -211,8 +211,10 @@ QString Query::positional(const QString &sql, QStringList *names, QList<qsizetyp
     return out;
 }
 
-Query::Query(const QString &sql)
-    : m_q(db::connection()), m_sql(sql)
+Query::Query(const QString &sql) : Query(sql, db::connection()) {}
+
+Query::Query(const QString &sql, const QSqlDatabase &connection)
+    : m_q(connection), m_sql(sql)
 {
     if (dialect::onServer()) {
         // PostgreSQL gets the statement with its values written in (one
@@ -242,21 +244,33 @@ Query &Query::bind(const QString &name, const QVariant &value)
 Query &Query::bind(const QString &name, Money value) { return bind(name, storedMoney(value)); }
 Query &Query::bind(const QString &name, Section value) { return bind(name, QVariant(sexCode(value))); }
 
-Query &Query::exec()
+QString Query::serverText() const
 {
     QString text;
-    if (dialect::onServer())
-        text.reserve(m_text.size() + 16 * m_names.size());
+    text.reserve(m_text.size() + 16 * m_names.size());
     qsizetype from = 0;
     for (int i = 0; i < m_names.size(); ++i) {
         const auto it = m_values.constFind(m_names.at(i));
         if (it == m_values.constEnd())
             throw DbError(QStringLiteral("parameter :%1 has no value in: %2").arg(m_names.at(i), m_sql));
-        if (dialect::onServer()) {
-            text += QStringView(m_text).mid(from, m_offsets.at(i) - from);
-            text += literal(*it);
-            from = m_offsets.at(i) + 1;
-        } else {
+        text += QStringView(m_text).mid(from, m_offsets.at(i) - from);
+        text += literal(*it);
+        from = m_offsets.at(i) + 1;
+    }
+    text += QStringView(m_text).mid(from);
+    return text;
+}
+
+Query &Query::exec()
+{
+    QString text;
+    if (dialect::onServer()) {
+        text = serverText();
+    } else {
+        for (int i = 0; i < m_names.size(); ++i) {
+            const auto it = m_values.constFind(m_names.at(i));
+            if (it == m_values.constEnd())
+                throw DbError(QStringLiteral("parameter :%1 has no value in: %2").arg(m_names.at(i), m_sql));
             m_q.bindValue(i, *it);
         }
     }
@@ -264,7 +278,6 @@ Query &Query::exec()
     if (!m_control)
         refuseWhenLost();
     if (dialect::onServer()) {
-        text += QStringView(m_text).mid(from);
         if (!m_q.exec(text))
             throw failed(m_q.lastError());
     } else if (!m_q.exec()) {

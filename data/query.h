@@ -6,6 +6,7 @@
 // finished on every path.
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,9 @@
 class Query {
 public:
     explicit Query(const QString &sql);
+    // The same on CONNECTION instead of the shared one (on PostgreSQL: the
+    // connection that long lists read from).
+    Query(const QString &sql, const QSqlDatabase &connection);
     ~Query();
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
@@ -42,6 +46,10 @@ public:
     Money money(const QString &field) const;       // to the nearest fen; NULL -> 0
     qint64 integer(const QString &field) const;    // NULL -> 0
     bool isNull(const QString &field) const;
+
+    // PostgreSQL: the statement with its bound values written in, as exec()
+    // sends it. Throws DbError when a parameter has no value.
+    QString serverText() const;
 
     int rowsAffected() const;
     qint64 lastInsertId() const;

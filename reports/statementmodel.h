@@ -11,6 +11,7 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <memory>
@@ -37,13 +38,18 @@ public:
         // are read from its row.
         if (dialect::onServer()) {
             m_server = std::make_unique<Query>(sql);
+            m_serverRerun = true;  // the first row opens the cursor
             return;
         }
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(db::handle(), text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
             fail();
     }
-    ~RowStatement() { sqlite3_finalize(m_stmt); }
+    ~RowStatement()
+    {
+        closeCursor();
+        sqlite3_finalize(m_stmt);
+    }
     RowStatement(const RowStatement &) = delete;
     RowStatement &operator=(const RowStatement &) = delete;
 
@@ -82,9 +88,21 @@ public:
             m_texts.clear();
             if (m_serverRerun) {
                 m_serverRerun = false;
-                m_server->exec();
+                openCursor();
             }
-            return m_server->next();
+            while (m_fetch) {
+                if (m_fetch->next()) {
+                    ++m_chunkRows;
+                    return true;
+                }
+                if (m_chunkRows < m_chunk) {
+                    closeCursor();
+                    return false;
+                }
+                m_chunk = std::min(m_chunk * 8, kLargestChunk);
+                fetchChunk();
+            }
+            return false;
         }
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
@@ -96,15 +114,15 @@ public:
 
     bool isNull(int column) const
     {
-        return m_server ? m_server->at(column).isNull() : sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+        return m_server ? m_fetch->at(column).isNull() : sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
     }
     qint64 integer(int column) const
     {
-        return m_server ? m_server->at(column).toLongLong() : sqlite3_column_int64(m_stmt, column);
+        return m_server ? m_fetch->at(column).toLongLong() : sqlite3_column_int64(m_stmt, column);
     }
     double real(int column) const
     {
-        return m_server ? m_server->at(column).toDouble() : sqlite3_column_double(m_stmt, column);
+        return m_server ? m_fetch->at(column).toDouble() : sqlite3_column_double(m_stmt, column);
     }
     // The text of the field, valid until the next row.
     QByteArrayView utf8(int column) const
@@ -112,7 +130,7 @@ public:
         if (m_server) {
             if (m_texts.size() <= size_t(column))
                 m_texts.resize(size_t(column) + 1);
-            m_texts[size_t(column)] = m_server->at(column).toString().toUtf8();
+            m_texts[size_t(column)] = m_fetch->at(column).toString().toUtf8();
             return QByteArrayView(m_texts[size_t(column)]);
         }
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
@@ -120,10 +138,94 @@ public:
     }
     QString text(int column) const
     {
-        return m_server ? m_server->at(column).toString() : QString::fromUtf8(utf8(column));
+        return m_server ? m_fetch->at(column).toString() : QString::fromUtf8(utf8(column));
     }
 
 private:
+    // On the server a list reads through a cursor on the reader connection,
+    // a chunk at a time, so that its first screen does not wait for the
+    // whole result: the first chunk fills a screen, later ones grow. The
+    // open cursors share one read-only transaction on that connection,
+    // which ends when the last of them is closed; each reads the house as
+    // it was when it was opened (READ COMMITTED gives each its own
+    // snapshot).
+    static constexpr int kFirstChunk = 256;
+    static constexpr int kLargestChunk = 16384;
+    struct Cursors {
+        int open = 0;
+        int made = 0;
+        int generation = 0;  // a failed transaction ends every cursor in it
+    };
+    static Cursors &cursors()
+    {
+        static Cursors c;
+        return c;
+    }
+    void openCursor()
+    {
+        closeCursor();
+        const QString text = m_server->serverText();
+        const QSqlDatabase reader = db::reader();
+        Cursors &c = cursors();
+        try {
+            if (c.open == 0)
+                Query(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"), reader).exec();
+            ++c.open;
+            m_generation = c.generation;
+            m_cursor = QStringLiteral("calderis_list_%1").arg(++c.made);
+            Query(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(m_cursor) + text, reader).exec();
+            m_chunk = kFirstChunk;
+            fetchChunk();
+        } catch (const DbError &) {
+            abandonCursors();
+            throw;
+        }
+    }
+    void fetchChunk()
+    {
+        m_chunkRows = 0;
+        m_fetch = std::make_unique<Query>(QStringLiteral("FETCH %1 FROM %2").arg(m_chunk).arg(m_cursor), db::reader());
+        try {
+            m_fetch->exec();
+        } catch (const DbError &) {
+            abandonCursors();
+            throw;
+        }
+    }
+    void closeCursor()
+    {
+        m_fetch.reset();
+        if (m_cursor.isEmpty())
+            return;
+        Cursors &c = cursors();
+        if (m_generation == c.generation) {
+            try {
+                const QSqlDatabase reader = db::reader();
+                Query(QStringLiteral("CLOSE ") + m_cursor, reader).exec();
+                if (--c.open == 0)
+                    Query(QStringLiteral("COMMIT"), reader).exec();
+            } catch (const DbError &) {
+                abandonCursors();
+            }
+        }
+        m_cursor.clear();
+    }
+    // After a failure on the reader: its transaction is rolled back with
+    // every cursor in it; the lists that still hold one end at their next
+    // chunk.
+    void abandonCursors()
+    {
+        m_fetch.reset();
+        m_cursor.clear();
+        Cursors &c = cursors();
+        c.open = 0;
+        ++c.generation;
+        try {
+            Query(QStringLiteral("ROLLBACK"), db::reader()).exec();
+        } catch (const DbError &) {
+        }
+    }
+
     int index(const char *name) const
     {
         const int i = sqlite3_bind_parameter_index(m_stmt, name);
@@ -145,8 +247,13 @@ private:
     }
 
     sqlite3_stmt *m_stmt = nullptr;
-    std::unique_ptr<Query> m_server;          // on PostgreSQL
+    std::unique_ptr<Query> m_server;          // on PostgreSQL: the statement and its values
     bool m_serverRerun = false;               // on PostgreSQL: exec() waits for the first row
+    std::unique_ptr<Query> m_fetch;           // on PostgreSQL: the chunk being read
+    QString m_cursor;                         // on PostgreSQL: the open cursor, empty when none
+    int m_generation = 0;
+    int m_chunk = kFirstChunk;
+    int m_chunkRows = 0;
     mutable std::vector<QByteArray> m_texts;  // the server row's texts, as UTF-8
 };
 
