@@ -48,6 +48,7 @@ private slots:
     void olderFileIsUpgradedOnce();
     void olderFileWithAPlateOpenTwiceKeepsItsIndex();
     void versionTwoFileGetsTheTrailsOnce();
+    void serverDatabaseIsUpgraded();
     void emptyDatabaseMissesEveryTable();
     void olderHouseIsCopiedWithEmptyTrails();
     void transactionRollsBackOnFailure();
@@ -491,6 +492,35 @@ void TestData::versionTwoFileGetsTheTrailsOnce()
     QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_deletelog")), 0);
     reopenLeavesTheFileAsItIs(t);
+}
+
+// A server database keeps its version in calderis_schema; one without it
+// (and without the tables of version 3) is of version 2 and is brought up
+// to date when a desk connects.
+void TestData::serverDatabaseIsUpgraded()
+{
+    if (!TestDb::onServer())
+        QSKIP("a server database's upgrade");
+    TestDb t;
+    QCOMPARE(schema::version(), 3);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select count(*) from calderis_schema")).toInt(), 1);
+    QVERIFY(!schema::tableNames().contains(QStringLiteral("calderis_schema")));
+    openVisit(QStringLiteral("12"), 0, 5);
+    for (const char *table : {"tbl_cardlog", "tbl_deletelog", "calderis_schema"})
+        execSql(QStringLiteral("drop table ") + QLatin1String(table));
+    QCOMPARE(schema::version(), 2);
+    QCOMPARE(schema::tableProblems(), QStringList());
+    QCOMPARE(schema::problems(), kWithoutVersionThree + QStringList{"missing table calderis_schema"});
+
+    t.reopen();
+    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::problems(), QStringList());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
+    // The next desk finds it done.
+    t.reopen();
+    QVERIFY(!schema::upgrade());
+    QCOMPARE(TestDb::scalar(QStringLiteral("select count(*) from calderis_schema")).toInt(), 1);
 }
 
 // A database without any of the program's tables is no older house: every
