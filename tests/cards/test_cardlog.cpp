@@ -1,11 +1,12 @@
 // The card ledger: a row for every change of a card, written with the
-// change and only with it.
+// change and only with it, and the window 会员卡流水 that reads it back.
 #include <QtTest>
 
 #include "billing/settlement_ops.h"
 #include "cardfixture.h"
 #include "cards/card_ops.h"
 #include "cards/cardlog_ops.h"
+#include "cards/frmcardlog.h"
 #include "data/clock.h"
 #include "tests/billing/billfixture.h"
 
@@ -80,6 +81,9 @@ private slots:
     void noRowWhenTheChangeRollsBack();
     void noRowWithoutAChange_data();
     void noRowWithoutAChange();
+    void windowShowsTheLedgerAndItsTotals_data();
+    void windowShowsTheLedgerAndItsTotals();
+    void windowOpensOnTodaysRows();
 };
 
 void TestCardLog::changeWritesItsRow_data()
@@ -203,6 +207,141 @@ void TestCardLog::noRowWithoutAChange()
         QCOMPARE(PayByCard(bill, QStringLiteral("100001")), CardPayment::NothingToPay);
     }
     QCOMPARE(ledger(), QStringList());
+}
+
+void TestCardLog::windowShowsTheLedgerAndItsTotals_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("rows");
+    const QDate today = kNow.date();
+    QTest::newRow("every card, today") << "" << today << today << 4;
+    QTest::newRow("every card, three days") << "" << today.addDays(-2) << today << 8;
+    QTest::newRow("one card, three days") << "100001" << today.addDays(-2) << today << 6;
+    QTest::newRow("one card, the day before") << "100001" << today.addDays(-1) << today.addDays(-1) << 2;
+    QTest::newRow("another card, today") << "100002" << today << today << 2;
+    QTest::newRow("a card without rows") << "100003" << today.addDays(-2) << today << 0;
+    QTest::newRow("a number that is no card") << "1000" << today.addDays(-2) << today << 0;
+    QTest::newRow("a period that ends before it starts") << "" << today << today.addDays(-1) << 0;
+}
+
+// The window's rows, newest first, and its totals are what the ledger holds
+// for the card and period: the same rows and the same sums as SQL of its own.
+void TestCardLog::windowShowsTheLedgerAndItsTotals()
+{
+    QFETCH(QString, card);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, rows);
+    TestDb t;
+    useStation(kStation);
+    addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    addCard(QStringLiteral("100002"), 200, QStringLiteral("孙丽"), QStringLiteral("13900000002"));
+    addCard(QStringLiteral("100003"), 10, QStringLiteral("钱进"), QStringLiteral("13900000003"));
+    const QDate today = kNow.date();
+    // Two days ago: 100001 topped up 30 -> 100 and debited 35 at plate 12;
+    // 100002 topped up 200 -> 300.
+    Clock::pin(QDateTime(today.addDays(-2), QTime(9, 0, 0)));
+    cards::topUp(QStringLiteral("100001"), Money::yuan(100), QString(), QString());
+    PayByCard({Section::Men, QStringLiteral("12"), openBill()}, QStringLiteral("100001"));
+    cards::topUp(QStringLiteral("100002"), Money::yuan(300), QString(), QString());
+    // The day before, a second desk: 100001 topped up 65 -> 50, debited 35.
+    useStation(QStringLiteral("女宾收银台"));
+    Clock::pin(QDateTime(today.addDays(-1), QTime(23, 59, 59)));
+    cards::topUp(QStringLiteral("100001"), Money::yuan(50), QString(), QString());
+    PayByCard({Section::Men, QStringLiteral("12"), openBill()}, QStringLiteral("100001"));
+    // Today: 100002 debited 35 and topped up again in the same second;
+    // 100001 topped up 15 -> 80, then lost.
+    useStation(kStation);
+    Clock::pin(QDateTime(today, QTime(0, 0, 0)));
+    PayByCard({Section::Men, QStringLiteral("12"), openBill()}, QStringLiteral("100002"));
+    cards::topUp(QStringLiteral("100002"), Money::yuan(400), QString(), QString());
+    Clock::pin(kNow);
+    cards::topUp(QStringLiteral("100001"), Money::yuan(80), QString(), QString());
+    cards::reportLost(QStringLiteral("100001"));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 9);
+    // One row outside every period of the table.
+    TestDb::exec(QStringLiteral("update tbl_cardlog set dotime='2026-04-01 12:00:00' where ID=3"));
+
+    TFrmCardLog w;
+    w.Edit1->setText(card);
+    w.DateTimePicker1->setDate(from);
+    w.DateTimePicker2->setDate(to);
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+
+    // The same rows by SQL of the test's own, newest first.
+    const QString where = QStringLiteral(" where dotime between :p2 and :p3") +
+                          (card.isEmpty() ? QString() : QStringLiteral(" and cardno=:p1"));
+    const QVariantMap params{{":p1", card},
+                             {":p2", from.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))},
+                             {":p3", to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))}};
+    QStringList expected;
+    {
+        Query q(QStringLiteral("select dotime,cardno,kind,amount,balance_before,balance_after,station,keyid "
+                               "from tbl_cardlog") +
+                where + QStringLiteral(" order by dotime desc, ID desc"));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.bind(it.key(), it.value());
+        while (q.next()) {
+            QStringList f{q.text(QStringLiteral("dotime")), q.text(QStringLiteral("cardno")), q.text(QStringLiteral("kind"))};
+            for (const char *c : {"amount", "balance_before", "balance_after"})
+                f << (q.isNull(QLatin1String(c)) ? QString() : QStringLiteral("￥") + q.money(QLatin1String(c)).toString());
+            f << q.text(QStringLiteral("station")) << q.text(QStringLiteral("keyid"));
+            expected << f.join(u'|');
+        }
+    }
+    QStringList shown;
+    for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i) {
+        QStringList f;
+        for (int c = 0; c < w.ListView1->columnCount(); ++c)
+            f << w.ListView1->topLevelItem(i)->text(c);
+        shown << f.join(u'|');
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(shown.size(), rows);
+    if (rows > 1)
+        QVERIFY(shown.first().left(19) >= shown.last().left(19));
+
+    const auto sum = [&](const QString &expr, const QString &kind) {
+        QVariantMap p = params;
+        p.insert(QStringLiteral(":k"), kind);
+        const QVariant v = TestDb::scalar(QStringLiteral("select sum(%1) from tbl_cardlog").arg(expr) + where +
+                                              QStringLiteral(" and kind=:k"),
+                                          p);
+        return QStringLiteral("￥") + Money::fromStored(v.toDouble()).toString();
+    };
+    QCOMPARE(w.Label5->text(), sum(QStringLiteral("amount"), cardlog::TopUp));
+    QCOMPARE(w.Label6->text(), sum(QStringLiteral("balance_after-balance_before"), cardlog::TopUp));
+    QCOMPARE(w.Label7->text(), sum(QStringLiteral("amount"), cardlog::Debit));
+    if (card == QLatin1String("100001") && from == today.addDays(-2)) {
+        // 100 + 50 + 80 typed; 70 - 15 + 65 added; 35 + 35 paid.
+        QCOMPARE(w.Label5->text(), QStringLiteral("￥230.00"));
+        QCOMPARE(w.Label6->text(), QStringLiteral("￥120.00"));
+        QCOMPARE(w.Label7->text(), QStringLiteral("￥70.00"));
+    }
+}
+
+// Shown, the window reads the rows of today at once.
+void TestCardLog::windowOpensOnTodaysRows()
+{
+    TestDb t;
+    addCard(QStringLiteral("100001"), 30, QStringLiteral("赵敏"), QStringLiteral("13900000001"));
+    Clock::pin(QDateTime(Clock::today().addDays(-1), QTime(12, 0, 0)));
+    cards::topUp(QStringLiteral("100001"), Money::yuan(60), QString(), QString());
+    Clock::unpin();
+    cards::topUp(QStringLiteral("100001"), Money::yuan(100), QString(), QString());
+    TFrmCardLog w;
+    w.show();
+    QCOMPARE(w.caption(), QStringLiteral("会员卡流水"));
+    QCOMPARE(w.DateTimePicker1->date(), Clock::today());
+    QCOMPARE(w.DateTimePicker2->date(), Clock::today());
+    QCOMPARE(w.ListView1->topLevelItemCount(), 1);
+    QCOMPARE(w.ListView1->topLevelItem(0)->text(TFrmCardLog::ColKind), QStringLiteral("充值"));
+    QCOMPARE(w.ListView1->topLevelItem(0)->text(TFrmCardLog::ColBefore), QStringLiteral("￥60.00"));
+    QCOMPARE(w.Label5->text(), QStringLiteral("￥100.00"));
+    QCOMPARE(w.Label6->text(), QStringLiteral("￥40.00"));
+    QCOMPARE(w.Label7->text(), QStringLiteral("￥0.00"));
 }
 
 QTEST_MAIN(TestCardLog)
