@@ -133,6 +133,10 @@ TFrmCard::TFrmCard(QWidget *parent) : TFrmMidShell(parent)
     Label15 = new QLabel(TabSheet1);
     Label15->setObjectName(QStringLiteral("Label15"));
     Label15->setStyleSheet(QStringLiteral("color: blue;"));
+    // The fields below stay where they are when the balance appears.
+    Label15->setText(QStringLiteral("当前余额："));
+    Label15->setMinimumHeight(Label15->sizeHint().height());
+    Label15->clear();
     Button1 = button(QStringLiteral("Button1"), QStringLiteral("确认充值"), TabSheet1);
     Button2 = button(QStringLiteral("Button2"), QStringLiteral("退出"), TabSheet1);
     {
