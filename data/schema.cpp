@@ -350,8 +350,8 @@ int currentVersion() { return kVersion; }
 bool upgrade()
 {
     const bool server = dialect::onServer();
-    // A current file is not written to at all.
-    if (!server && version() >= kVersion)
+    // A current database is not written to at all.
+    if (version() >= kVersion)
         return false;
     Transaction tx;
     // Desks that start at the same moment upgrade one after the other; the

@@ -5,7 +5,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "data/clock.h"
 #include "data/database.h"
@@ -49,6 +55,7 @@ private slots:
     void olderFileWithAPlateOpenTwiceKeepsItsIndex();
     void versionTwoFileGetsTheTrailsOnce();
     void serverDatabaseIsUpgraded();
+    void serverUpgradeWaitsForAnotherDesksUpgrade();
     void emptyDatabaseMissesEveryTable();
     void olderHouseIsCopiedWithEmptyTrails();
     void transactionRollsBackOnFailure();
@@ -521,6 +528,45 @@ void TestData::serverDatabaseIsUpgraded()
     t.reopen();
     QVERIFY(!schema::upgrade());
     QCOMPARE(TestDb::scalar(QStringLiteral("select count(*) from calderis_schema")).toInt(), 1);
+}
+
+// Desks that start at the same moment upgrade one after the other: this
+// one waits while another desk holds the upgrade.
+void TestData::serverUpgradeWaitsForAnotherDesksUpgrade()
+{
+    if (!TestDb::onServer())
+        QSKIP("a server database's upgrade");
+    TestDb t;
+    for (const char *table : {"tbl_cardlog", "tbl_deletelog", "calderis_schema"})
+        execSql(QStringLiteral("drop table ") + QLatin1String(table));
+    std::atomic<bool> holding{false}, released{false};
+    QString error;
+    std::thread other([&] {
+        {
+            QSqlDatabase c = t.otherDesk(QStringLiteral("upgrading"));
+            QSqlQuery q(c);
+            if (!q.exec(QStringLiteral("select pg_advisory_lock(hashtext('calderis schema'))")))
+                error = q.lastError().text();
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released = true;
+            if (!q.exec(QStringLiteral("select pg_advisory_unlock(hashtext('calderis schema'))")))
+                error = q.lastError().text();
+            q.finish();
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("upgrading"));
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool upgraded = schema::upgrade();
+    const bool waited = released;
+    other.join();
+    QCOMPARE(error, QString());
+    QVERIFY(waited);
+    QVERIFY(upgraded);
+    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::problems(), QStringList());
 }
 
 // A database without any of the program's tables is no older house: every
