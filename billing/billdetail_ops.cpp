@@ -1,5 +1,6 @@
 #include "billing/billdetail_ops.h"
 
+#include "data/procedures.h"
 #include "data/query.h"
 #include "frontdesk/lookup_ops.h"
 
@@ -9,6 +10,7 @@ LineDeletion DeleteVisitLine(qint64 lineId)
     Transaction tx;
     qint64 visitId = 0;
     QString technician;
+    procedures::TrailRow trail;
     const auto readLine = [&] {
         Query line(QStringLiteral("Select *  from tbl_detail where id=:p and flag=0"));
         line.bind(QStringLiteral(":p"), lineId);
@@ -17,6 +19,8 @@ LineDeletion DeleteVisitLine(qint64 lineId)
         out.amount = line.money(QStringLiteral("domoney"));
         visitId = line.integer(QStringLiteral("KEYID"));
         technician = line.text(QStringLiteral("jsno"));
+        trail = {procedures::TrailLine, line.text(QStringLiteral("cardno")), visitId,
+                 line.text(QStringLiteral("dotail")), out.amount, technician};
         return true;
     };
     if (!readLine())
@@ -61,6 +65,7 @@ LineDeletion DeleteVisitLine(qint64 lineId)
     }
     Query del(QStringLiteral("delete from tbl_detail where id=:p"));
     del.bind(QStringLiteral(":p"), lineId).exec();
+    procedures::writeTrail(trail);
     tx.commit();
     out.result = Deletion::Done;
     return out;

@@ -21,7 +21,8 @@ struct LineDeletion {
 
 // Deletes the open line LINEID: lowers its visit's total by the line's
 // amount and, for a technician's line, removes the one open service record
-// of the same visit with the same technician and amount; one transaction.
+// of the same visit with the same technician and amount, and writes the
+// deletion trail's row 明细 with the line's values; one transaction.
 // A deletion that would take the visit's total below zero is refused. Any
 // result but Done has changed nothing.
 LineDeletion DeleteVisitLine(qint64 lineId);

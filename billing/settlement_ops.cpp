@@ -1,6 +1,7 @@
 #include "billing/settlement_ops.h"
 
 #include "cards/card_ops.h"
+#include "cards/cardlog_ops.h"
 #include "data/clock.h"
 #include "data/format.h"
 #include "data/query.h"
@@ -150,6 +151,10 @@ CardPayment PayByCard(const VisitRef &visit, const QString &card)
     RecordCardPayment(visit, card);
     if (!CloseVisit(visit))
         return CardPayment::NotOpen;
+    // The card's ledger: the balance the debit left, and before it.
+    const std::optional<Money> after = CardBalance(card);
+    cardlog::record(card, cardlog::Debit, *amount, after ? std::optional<Money>(*after + *amount) : std::nullopt,
+                    after, open ? open->id : visit.id);
     tx.commit();
     return CardPayment::Done;
 }

@@ -63,6 +63,7 @@ enum class CardPayment {
 // Pays the open bill of the visit's plate in its section (OpenBillAmount)
 // with CARD: the card is debited only when it exists, is valid and its
 // balance covers a bill above zero, checked by the debit itself; then the
-// payment is recorded and the visit closed, all in one transaction. Throws
-// DbError; then nothing has changed.
+// payment is recorded, the visit closed and the card's ledger row 消费
+// written (the visit, the debit, the balance before and after), all in one
+// transaction. Throws DbError; then nothing has changed.
 CardPayment PayByCard(const VisitRef &visit, const QString &card);

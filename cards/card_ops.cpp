@@ -1,5 +1,7 @@
 #include "cards/card_ops.h"
 
+#include "cards/cardlog_ops.h"
+#include "data/dialect.h"
 #include "data/query.h"
 #include "data/settings.h"
 
@@ -44,12 +46,37 @@ bool isTopUpAmount(Money amount)
     return amount.fen() % 100 == 0 && amount >= Money() && amount <= Money::yuan(MaxTopUpYuan);
 }
 
+namespace {
+
+// The card CARDNO as it stands, taken for the transaction (the first of
+// several of that number): its balance (nothing when NULL) and state.
+struct Held {
+    std::optional<Money> balance;
+    int state = 0;
+};
+std::optional<Held> holdCard(const QString &cardNo)
+{
+    Query q(QStringLiteral("select cardmoney,cardstate from tbl_card where cardno=:p order by ID") +
+            dialect::forUpdate());
+    q.bind(QStringLiteral(":p"), cardNo);
+    if (!q.first())
+        return std::nullopt;
+    Held h;
+    if (!q.isNull(QStringLiteral("cardmoney")))
+        h.balance = q.money(QStringLiteral("cardmoney"));
+    h.state = int(q.integer(QStringLiteral("cardstate")));
+    return h;
+}
+
+}  // namespace
+
 Outcome topUp(const QString &cardNo, Money amount, const QString &name, const QString &mobile)
 {
     if (!isCardNo(cardNo))
         return Outcome::BadCardNo;
     if (!isTopUpAmount(amount))
         return Outcome::BadAmount;
+    const QString no = cardNo.trimmed();
     const bool haveName = !name.trimmed().isEmpty();
     const bool haveMobile = !mobile.trimmed().isEmpty();
     QString sql;
@@ -61,22 +88,42 @@ Outcome topUp(const QString &cardNo, Money amount, const QString &name, const QS
         sql = QStringLiteral("update tbl_card set cardmoney=:p1 ,havemobile=:p3 where cardno=:p");
     else
         sql = QStringLiteral("update tbl_card set cardmoney=:p1  where cardno=:p");
+    Transaction tx;
+    // The balance the top-up replaces goes into the ledger with it.
+    const std::optional<Held> card = holdCard(no);
+    if (!card)
+        return Outcome::NoSuchCard;
     Query q(sql);
     q.bind(QStringLiteral(":p1"), amount)
         .bind(QStringLiteral(":p2"), name.trimmed())
         .bind(QStringLiteral(":p3"), mobile.trimmed())
-        .bind(QStringLiteral(":p"), cardNo.trimmed())
+        .bind(QStringLiteral(":p"), no)
         .exec();
-    return q.rowsAffected() > 0 ? Outcome::Done : Outcome::NoSuchCard;
+    if (q.rowsAffected() == 0)
+        return Outcome::NoSuchCard;
+    cardlog::record(no, cardlog::TopUp, amount, card->balance, amount);
+    tx.commit();
+    return Outcome::Done;
 }
 
 Outcome reportLost(const QString &cardNo)
 {
     if (!isCardNo(cardNo))
         return Outcome::BadCardNo;
+    const QString no = cardNo.trimmed();
+    Transaction tx;
+    const std::optional<Held> card = holdCard(no);
+    if (!card)
+        return Outcome::NoSuchCard;
     Query q(QStringLiteral("update tbl_card set cardstate=1 where cardno=:p"));
-    q.bind(QStringLiteral(":p"), cardNo.trimmed()).exec();
-    return q.rowsAffected() > 0 ? Outcome::Done : Outcome::NoSuchCard;
+    q.bind(QStringLiteral(":p"), no).exec();
+    if (q.rowsAffected() == 0)
+        return Outcome::NoSuchCard;
+    // A card reported lost again is not changed by it.
+    if (card->state != 1)
+        cardlog::record(no, cardlog::Loss, Money(), card->balance, card->balance);
+    tx.commit();
+    return Outcome::Done;
 }
 
 int count()

@@ -59,13 +59,16 @@ bool isTopUpAmount(Money amount);
 
 // Sets the balance to AMOUNT (it replaces the balance, it is not added to
 // it), and the name and mobile where they are given (an empty one keeps the
-// stored value). A card number or an amount that is not allowed is refused
-// before anything runs. One statement: it lands whole or not at all. Throws
+// stored value), and writes the ledger row 充值 with the balance before and
+// after. A card number or an amount that is not allowed is refused before
+// anything runs. One transaction: it lands whole or not at all. Throws
 // DbError when the database refuses it.
 Outcome topUp(const QString &cardNo, Money amount, const QString &name, const QString &mobile);
 
-// Marks the card lost (cardstate 1); a card number that is not allowed is
-// refused before anything runs. Throws DbError on failure.
+// Marks the card lost (cardstate 1) and writes the ledger row 挂失 (amount
+// 0, the balance as it stands) unless the card was lost already; a card
+// number that is not allowed is refused before anything runs. One
+// transaction. Throws DbError on failure.
 Outcome reportLost(const QString &cardNo);
 
 // Number of cards whose mobile differs from ReservedMobileNo (a NULL mobile

@@ -7,8 +7,10 @@
 #include <QVBoxLayout>
 
 #include "cards/card_ops.h"
+#include "cards/frmcardlog.h"
 #include "cards/frmsearchcard.h"
 #include "data/dberror.h"
+#include "data/format.h"
 #include "data/settings.h"
 #include "ui/fields.h"
 #include "ui/handler.h"
@@ -128,14 +130,22 @@ TFrmCard::TFrmCard(QWidget *parent) : TFrmMidShell(parent)
     Edit3->setMaxLength(20);
     Edit4 = edit(QStringLiteral("Edit4"), TabSheet1);
     Edit4->setMaxLength(11);
+    Label15 = new QLabel(TabSheet1);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    Label15->setStyleSheet(QStringLiteral("color: blue;"));
+    // The fields below stay where they are when the balance appears.
+    Label15->setText(QStringLiteral("当前余额："));
+    Label15->setMinimumHeight(Label15->sizeHint().height());
+    Label15->clear();
     Button1 = button(QStringLiteral("Button1"), QStringLiteral("确认充值"), TabSheet1);
     Button2 = button(QStringLiteral("Button2"), QStringLiteral("退出"), TabSheet1);
     {
         QGridLayout *g = formOf(TabSheet1, buttonRow({Button1, Button2}));
         row(g, 0, QStringLiteral("会员卡号"), Edit1, hint(TabSheet1));
-        row(g, 1, kAmountCaption, Edit2, text(QStringLiteral("元"), TabSheet1));
-        row(g, 2, QStringLiteral("会员姓名"), Edit3);
-        row(g, 3, QStringLiteral("手机号码"), Edit4);
+        g->addWidget(Label15, 1, 1, 1, 2);
+        row(g, 2, kAmountCaption, Edit2, text(QStringLiteral("元"), TabSheet1));
+        row(g, 3, QStringLiteral("会员姓名"), Edit3);
+        row(g, 4, QStringLiteral("手机号码"), Edit4);
     }
 
     // 挂失/锁卡
@@ -196,11 +206,14 @@ TFrmCard::TFrmCard(QWidget *parent) : TFrmMidShell(parent)
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setMinimumWidth(60);
     Button7->setMinimumWidth(180);
+    Button8 = button(QStringLiteral("Button8"), QStringLiteral("会员卡流水"), TabSheet4);
+    Button8->setMinimumWidth(180);
     {
         QGridLayout *g = formOf(TabSheet4, nullptr);
         g->addWidget(Button7, 0, 1, Qt::AlignLeft);
         row(g, 1, QStringLiteral("卡号"), Edit12, hint(TabSheet4));
         g->addWidget(SpeedButton1, 1, 3, Qt::AlignLeft);
+        g->addWidget(Button8, 2, 1, Qt::AlignLeft);
     }
 
     for (QLineEdit *e : {Edit1, Edit5, Edit6, Edit12})
@@ -226,6 +239,7 @@ TFrmCard::TFrmCard(QWidget *parent) : TFrmMidShell(parent)
     connectHandler(Button6, &QPushButton::clicked, this, &TFrmCard::Button6Click);
     connectHandler(Button7, &QPushButton::clicked, this, &TFrmCard::Button7Click);
     connectHandler(SpeedButton1, &QToolButton::clicked, this, &TFrmCard::SpeedButton1Click);
+    connectHandler(Button8, &QPushButton::clicked, this, &TFrmCard::Button8Click);
     connectHandler(CheckBox1, &QCheckBox::toggled, this, &TFrmCard::CheckBox1Click);
 
     Button3->setEnabled(false);
@@ -240,6 +254,7 @@ void TFrmCard::FormShow()
     for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11, Edit12})
         e->clear();
     CheckBox1->setChecked(false);
+    Label15->clear();
     Edit1->setFocus();
     Button3->setEnabled(false);
     const int length = station().CardNoLength;
@@ -297,9 +312,17 @@ void TFrmCard::refuseCard(QLineEdit *field)
 
 void TFrmCard::Edit1Change()
 {
+    // The balance the top-up will replace, as soon as the number is whole.
+    Label15->clear();
     const QString no = fullCardNo(Edit1);
-    if (!no.isEmpty() && !IsValidCard(no))
+    if (no.isEmpty())
+        return;
+    if (!IsValidCard(no)) {
         refuseCard(Edit1);
+        return;
+    }
+    if (const auto card = cards::find(no); card && card->money)
+        Label15->setText(QStringLiteral("当前余额：￥") + fmt::general(*card->money));
 }
 
 void TFrmCard::Edit5Change()
@@ -442,6 +465,14 @@ void TFrmCard::Button6Click() { reject(); }
 void TFrmCard::CheckBox1Click() { Button3->setEnabled(CheckBox1->isChecked()); }
 
 void TFrmCard::showSearch(TFrmSearchCard *search) { search->exec(); }
+
+void TFrmCard::Button8Click()
+{
+    // The card of the list tab, when one is typed whole; every card otherwise.
+    TFrmCardLog log(this);
+    log.Edit1->setText(fullCardNo(Edit12));
+    log.exec();
+}
 
 void TFrmCard::Button7Click()
 {

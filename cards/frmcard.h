@@ -1,6 +1,7 @@
 #pragma once
 // The card window: top up a membership card (and record its holder's name
-// and mobile), report a card lost, look up a balance, open the card list.
+// and mobile), report a card lost, look up a balance, open the card list and
+// the card ledger.
 // A fresh window for every opening; shown modally by the main window.
 
 #include <QCheckBox>
@@ -40,6 +41,8 @@ public:
     void Button6Click();
     void Button7Click();
     void SpeedButton1Click();
+    // Opens 会员卡流水 for the card typed whole on the list tab, or for every card.
+    void Button8Click();
     void CheckBox1Click();
 
     QTabWidget *PageControl1 = nullptr;
@@ -53,6 +56,7 @@ public:
     QLineEdit *Edit2 = nullptr;  // amount
     QLineEdit *Edit3 = nullptr;  // name
     QLineEdit *Edit4 = nullptr;  // mobile
+    QLabel *Label15 = nullptr;   // "当前余额：￥30" once the card number is whole and valid
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
     // 挂失/锁卡
@@ -75,6 +79,7 @@ public:
     QPushButton *Button7 = nullptr;
     QLineEdit *Edit12 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
+    QPushButton *Button8 = nullptr;  // 会员卡流水
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

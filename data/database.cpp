@@ -259,6 +259,9 @@ void connect(const DatabaseSettings &settings, OpenMode mode)
             if (!missing.isEmpty())
                 throw DbError(QStringLiteral("%1 on %2 is not a Calderis database:\n%3")
                                   .arg(settings.Name, settings.Host, missing.join(u'\n')));
+            // A database of an older version is brought up to date, all
+            // or nothing, as a file is.
+            schema::upgrade();
         }
     } catch (const DbError &e) {
         close();

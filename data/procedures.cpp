@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "data/clock.h"
 #include "data/database.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
+#include "data/format.h"
 #include "data/query.h"
+#include "data/settings.h"
 #include "data/transfer.h"
 
 namespace {
@@ -51,14 +54,34 @@ void backUp()
     g_lastBackup = dest;
 }
 
+// Empties the movements inside the caller's transaction, with the trail's
+// one row for all of it.
+void emptyMovements()
+{
+    procedures::TrailRow row;
+    row.what = procedures::TrailInitialisation;
+    {
+        Query visits(QStringLiteral("select count(*) as n from tbl_lib"));
+        visits.first();
+        Query lines(QStringLiteral("select count(*) as n, sum(domoney) as total from tbl_detail"));
+        lines.first();
+        row.item = QStringLiteral("清空 %1 张单、%2 条明细")
+                       .arg(visits.integer(QStringLiteral("n")))
+                       .arg(lines.integer(QStringLiteral("n")));
+        row.amount = lines.money(QStringLiteral("total"));
+    }
+    for (const char *t : kMovements)
+        execSql(QStringLiteral("delete from ") + QLatin1String(t));
+    procedures::writeTrail(row);
+}
+
 void setLibIni()
 {
     // Nothing is emptied without a backup first.
     if (!dialect::onServer()) {
         backUp();
         Transaction tx;
-        for (const char *t : kMovements)
-            execSql(QStringLiteral("delete from ") + QLatin1String(t));
+        emptyMovements();
         tx.commit();
         return;
     }
@@ -71,8 +94,7 @@ void setLibIni()
         tables << QLatin1String(t);
     execSql(QStringLiteral("lock table %1 in exclusive mode").arg(tables.join(QStringLiteral(", "))));
     backUp();
-    for (const QString &t : tables)
-        execSql(QStringLiteral("delete from ") + t);
+    emptyMovements();
     tx.commit();
 }
 
@@ -90,6 +112,9 @@ void deleteLibJs(const QVariantMap &params)
     const Money amount = rec.money(QStringLiteral("domoney"));
     const QString when = rec.text(QStringLiteral("dotime"));
 
+    procedures::TrailRow trail{procedures::TrailServiceRecord, rec.text(QStringLiteral("cardno")), keyid, QString(),
+                               amount, jsno};
+
     Query del(QStringLiteral("delete from tbl_lib_js where id=:p1"));
     del.bind(QStringLiteral(":p1"), id).exec();
 
@@ -106,6 +131,7 @@ void deleteLibJs(const QVariantMap &params)
     line.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), jsno)
         .bind(QStringLiteral(":p3"), amount).bind(QStringLiteral(":p4"), when);
     if (line.first()) {
+        trail.item = line.text(QStringLiteral("dotail"));
         Query copy(QStringLiteral("delete from tbl_detail_back where ID = (select ID from tbl_detail_back "
                                   "where keyid=:p1 and jsno=:p2 and abs(domoney-:p3)<0.005 and dotail=:p4 "
                                   "order by ") +
@@ -133,6 +159,7 @@ void deleteLibJs(const QVariantMap &params)
     }
     Query lower(QStringLiteral("Update tbl_lib set libmoney=round(libmoney-:p1, 2) where id=:p2 and libflag=0"));
     lower.bind(QStringLiteral(":p1"), amount).bind(QStringLiteral(":p2"), carrier).exec();
+    procedures::writeTrail(trail);
     tx.commit();
 }
 
@@ -148,6 +175,23 @@ void call(const QString &name, const QVariantMap &params)
         deleteLibJs(params);
     else
         throw DbError(QStringLiteral("no procedure named %1").arg(name));
+}
+
+void writeTrail(const TrailRow &row)
+{
+    // An empty text is none: no plate, no item, no technician.
+    const auto orNull = [](const QString &t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    Query q(QStringLiteral("insert into tbl_deletelog(dotime,station,what,cardno,sex,keyid,dotail,domoney,jsno)"
+                           "values(:p1,:p2,:p3,:p4,(select sex from tbl_lib where id=:p5),:p5,:p6,:p7,:p8)"));
+    q.bind(QStringLiteral(":p1"), fmt::stamp(Clock::now()))
+        .bind(QStringLiteral(":p2"), station().StationName)
+        .bind(QStringLiteral(":p3"), row.what)
+        .bind(QStringLiteral(":p4"), orNull(row.plate))
+        .bind(QStringLiteral(":p5"), row.visit != 0 ? QVariant(row.visit) : QVariant())
+        .bind(QStringLiteral(":p6"), orNull(row.item))
+        .bind(QStringLiteral(":p7"), row.amount)
+        .bind(QStringLiteral(":p8"), orNull(row.technician))
+        .exec();
 }
 
 QString lastBackup() { return g_lastBackup; }

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include "data/dialect.h"
 #include "data/query.h"
 
@@ -29,6 +31,7 @@ struct Table {
     const char *name;
     QList<Column> columns;
     const char *constraint = nullptr;  // a table constraint after the columns
+    int since = 1;                     // the schema version that added the table
 };
 
 // SQLite: date-time columns hold "yyyy-mm-dd hh:mm:ss" only, so that
@@ -121,19 +124,32 @@ const QList<Table> &tables()
         // One row per day and section at most.
         {"tbl_mycount", {{"mydate", K::Day}, {"sex", K::Integer}, {"mycount", K::Integer}}, "UNIQUE (sex, mydate)"},
         {"tbl_qx", {{"password", K::Text}}},
+        // Every change of a card's balance or state: 充值, 消费, 挂失.
+        {"tbl_cardlog", {{"ID", K::Key}, {"cardno", K::Text}, {"kind", K::Text}, {"amount", K::Money},
+                         {"balance_before", K::Money}, {"balance_after", K::Money}, {"dotime", K::Stamp},
+                         {"station", K::Text}, {"keyid", K::Ref}}, nullptr, 3},
+        // Every deleted charged line or visit, and the initialisation's emptying.
+        {"tbl_deletelog", {{"ID", K::Key}, {"dotime", K::Stamp}, {"station", K::Text}, {"what", K::Text},
+                           {"cardno", K::Text}, {"sex", K::Integer}, {"keyid", K::Ref}, {"dotail", K::Text},
+                           {"domoney", K::Money}, {"jsno", K::Text}}, nullptr, 3},
     };
     return list;
 }
 
-// The version of the schema create() makes; an older file is brought to it
-// by upgrade(). 1: the tables and indexes of the first release. 2: the open
-// visits' index is unique.
-constexpr int kVersion = 2;
+// The version of the schema create() makes; an older database is brought to
+// it by upgrade(). 1: the tables and indexes of the first release. 2: the
+// open visits' index is unique. 3: the card ledger and the deletion trail.
+constexpr int kVersion = 3;
+
+// The version of a server database that has no calderis_schema yet: the
+// server came with version 2.
+constexpr int kServerFirstVersion = 2;
 
 struct Index {
     const char *name;
     const char *sql;
     bool unique = false;
+    int since = 1;  // the schema version that added the index
 };
 
 // Every lookup of a key press, of the 3-second refresh and of a report
@@ -177,12 +193,52 @@ const Index kIndexes[] = {
     {"ix_card_no", "CREATE INDEX ix_card_no ON tbl_card(cardno)"},
     // a card's payments in the card list
     {"ix_cardlib_card", "CREATE INDEX ix_cardlib_card ON tbl_cardlib(card)"},
+    // the card ledger window: one card's rows of a period, or every card's
+    {"ix_cardlog_card", "CREATE INDEX ix_cardlog_card ON tbl_cardlog(cardno, dotime)", false, 3},
+    {"ix_cardlog_time", "CREATE INDEX ix_cardlog_time ON tbl_cardlog(dotime)", false, 3},
+    // the deletion trail of a period
+    {"ix_deletelog_time", "CREATE INDEX ix_deletelog_time ON tbl_deletelog(dotime)", false, 3},
 };
 
 // PostgreSQL compares item codes regardless of case as SQLite's NOCASE
 // does: "paramno=:p collate nocase" reads the same on both engines.
 const char *kServerCollation =
     "CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false)";
+
+}  // namespace
+
+namespace {
+
+// The one-row table that holds a server database's schema version (a file
+// keeps it in its user_version). Not one of tables(): the copy, the backup
+// check and the admin tool's emptiness test deal with the program's tables.
+const char *kServerVersionTable = "calderis_schema";
+
+bool tableExists(const QString &name)
+{
+    Query cols(dialect::tableColumns());
+    cols.bind(QStringLiteral(":p1"), name);
+    return cols.first();
+}
+
+void writeVersion(int v)
+{
+    if (!dialect::onServer()) {
+        execSql(QStringLiteral("PRAGMA user_version=%1").arg(v));
+        return;
+    }
+    execSql(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (version integer not null)")
+                .arg(QLatin1String(kServerVersionTable)));
+    execSql(QStringLiteral("delete from %1").arg(QLatin1String(kServerVersionTable)));
+    Query ins(QStringLiteral("insert into %1(version) values(:p1)").arg(QLatin1String(kServerVersionTable)));
+    ins.bind(QStringLiteral(":p1"), v).exec();
+}
+
+QString ifNotExists(const Index &i)
+{
+    QString sql = QLatin1String(i.sql);
+    return sql.replace(QLatin1String(" INDEX "), QLatin1String(" INDEX IF NOT EXISTS "));
+}
 
 }  // namespace
 
@@ -196,6 +252,15 @@ QStringList tableNames()
     return names;
 }
 
+QStringList tableNames(int version)
+{
+    QStringList names;
+    for (const Table &t : tables())
+        if (t.since <= version)
+            names << QLatin1String(t.name);
+    return names;
+}
+
 void create()
 {
     const dialect::Engine e = dialect::engine();
@@ -206,13 +271,16 @@ void create()
         execSql(createTable(t, e));
     for (const Index &i : kIndexes)
         execSql(QLatin1String(i.sql));
-    if (e == dialect::Engine::SQLite)
-        execSql(QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
+    writeVersion(kVersion);
     tx.commit();
 }
 
 QStringList tableProblems()
 {
+    // A table the database's version did not have yet is made by
+    // upgrade(); it is missing only from a database that has every table
+    // of the versions before it.
+    QList<const Table *> missing;
     QStringList out;
     for (const Table &t : tables()) {
         const QString name = QLatin1String(t.name);
@@ -222,19 +290,32 @@ QStringList tableProblems()
         while (cols.next())
             have.insert(cols.text(QStringLiteral("name")).toLower());
         if (have.isEmpty()) {
-            out << QStringLiteral("missing table %1").arg(name);
+            missing << &t;
             continue;
         }
         for (const Column &c : t.columns)
             if (!have.contains(QString::fromLatin1(c.name).toLower()))
                 out << QStringLiteral("missing column %1.%2").arg(name, QLatin1String(c.name));
     }
-    return out;
+    // Every database has the tables of the first release.
+    const int v = missing.isEmpty() ? kVersion : std::max(version(), 1);
+    QStringList absent;
+    for (const Table *t : missing) {
+        const bool olderMissing =
+            std::any_of(missing.begin(), missing.end(), [&](const Table *o) { return o->since < t->since; });
+        if (t->since <= v || olderMissing)
+            absent << QStringLiteral("missing table %1").arg(QLatin1String(t->name));
+    }
+    return absent + out;
 }
 
 QStringList problems()
 {
     QStringList out = tableProblems();
+    // What the version has not made yet counts here.
+    for (const Table &t : tables())
+        if (!tableExists(QLatin1String(t.name)) && !out.contains(QStringLiteral("missing table %1").arg(QLatin1String(t.name))))
+            out << QStringLiteral("missing table %1").arg(QLatin1String(t.name));
     for (const Index &i : kIndexes) {
         Query ix(dialect::indexState());
         ix.bind(QStringLiteral(":p1"), QLatin1String(i.name));
@@ -244,43 +325,77 @@ QStringList problems()
         else if (i.unique && ix.integer(QStringLiteral("uniq")) == 0)
             out << QStringLiteral("index %1 is not unique").arg(QLatin1String(i.name));
     }
+    if (dialect::onServer() && !tableExists(QLatin1String(kServerVersionTable)))
+        out << QStringLiteral("missing table %1").arg(QLatin1String(kServerVersionTable));
     return out;
 }
 
 int version()
 {
-    if (dialect::onServer())
-        return kVersion;
+    if (dialect::onServer()) {
+        if (!tableExists(QLatin1String(kServerVersionTable)))
+            return kServerFirstVersion;
+        Query q(QStringLiteral("select max(version) as v from %1").arg(QLatin1String(kServerVersionTable)));
+        if (!q.first() || q.isNull(QStringLiteral("v")))
+            return kServerFirstVersion;
+        return int(q.integer(QStringLiteral("v")));
+    }
     Query q(QStringLiteral("PRAGMA user_version"));
     q.first();
     return int(q.at(0).toLongLong());
 }
 
+int currentVersion() { return kVersion; }
+
 bool upgrade()
 {
-    if (dialect::onServer() || version() >= kVersion)
+    const bool server = dialect::onServer();
+    // A current database is not written to at all.
+    if (version() >= kVersion)
         return false;
     Transaction tx;
+    // Desks that start at the same moment upgrade one after the other; the
+    // second finds the work done.
+    if (server)
+        execSql(QStringLiteral("select pg_advisory_xact_lock(hashtext('calderis schema'))"));
+    const int from = version();
+    if (from >= kVersion)
+        return false;
+    bool changed = false;
+    // 3: the card ledger and the deletion trail. Every top-up, card
+    // payment and deletion writes them, so they are made whatever else
+    // keeps the version back.
+    for (const Table &t : tables()) {
+        if (t.since > from && !tableExists(QLatin1String(t.name))) {
+            execSql(createTable(t, dialect::engine()));
+            changed = true;
+        }
+    }
     // 2: a plate is open at most once per section, enforced by the index. A
     // file that holds two open visits of one plate keeps its old index and
     // its version; the check of the admin tool names it.
-    {
-        Query twice(QStringLiteral("select count(*) as n from (select cardno, sex from tbl_lib where libflag=0 "
-                                   "group by cardno, sex having count(*) > 1) as d"));
-        twice.first();
-        if (twice.integer(QStringLiteral("n")) > 0)
-            return false;
+    bool plateIndex = true;
+    if (from < 2) {
+        {
+            Query twice(QStringLiteral("select count(*) as n from (select cardno, sex from tbl_lib where libflag=0 "
+                                       "group by cardno, sex having count(*) > 1) as d"));
+            twice.first();
+            plateIndex = twice.integer(QStringLiteral("n")) == 0;
+        }
+        if (plateIndex)
+            execSql(QStringLiteral("DROP INDEX IF EXISTS ix_lib_open_plate"));
     }
-    execSql(QStringLiteral("DROP INDEX IF EXISTS ix_lib_open_plate"));
-    // An older file gets every index the lookups rely on.
-    for (const Index &i : kIndexes) {
-        QString sql = QLatin1String(i.sql);
-        sql.replace(QLatin1String(" INDEX "), QLatin1String(" INDEX IF NOT EXISTS "));
-        execSql(sql);
+    // An older database gets every index the lookups rely on; one that
+    // stays at its version gets those of the new tables only.
+    for (const Index &i : kIndexes)
+        if (plateIndex || i.since > 2)
+            execSql(ifNotExists(i));
+    if (plateIndex) {
+        writeVersion(kVersion);
+        changed = true;
     }
-    execSql(QStringLiteral("PRAGMA user_version=%1").arg(kVersion));
     tx.commit();
-    return true;
+    return changed;
 }
 
 void addStarterRows()

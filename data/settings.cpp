@@ -152,6 +152,8 @@ StationSettings StationSettings::read(const QString &path)
             readInt(value, s.PrintReceipt, 0, 1);
         else if (key == QLatin1String("receiptprinter"))
             s.ReceiptPrinter = value;
+        else if (key == QLatin1String("stationname") && !value.isEmpty())
+            s.StationName = value;
     }
     return s;
 }

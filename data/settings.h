@@ -3,6 +3,7 @@
 // They live with the data module because every window folder reads them.
 
 #include <QString>
+#include <QSysInfo>
 
 struct StationSettings {
     int IniPrice = 5;                              // starting total of a visit opened by a plate alone
@@ -15,6 +16,7 @@ struct StationSettings {
     QString HouseName;                             // printed at the top of a receipt
     int PrintReceipt = 0;                          // 1: a receipt after every settlement
     QString ReceiptPrinter;                        // empty: the default printer; "pdf:FOLDER": PDF files
+    QString StationName = QSysInfo::machineHostName();  // the desk named in the card ledger and the deletion trail
 
     static constexpr int MinCardNoLength = 4;
     static constexpr int MaxCardNoLength = 20;
@@ -23,7 +25,7 @@ struct StationSettings {
     // of case; a missing file or key, or an integer key whose text is not a
     // whole number, keeps the default, and so does a value out of range
     // (IniPrice and UpWarn below 0, CardNoLength outside 4-20, PrintReceipt
-    // other than 0 or 1). UTF-8 with
+    // other than 0 or 1), and an empty StationName. UTF-8 with
     // or without byte-order mark, UTF-16 with one, or GBK; text that is
     // valid UTF-8 only by accident (Chinese in GBK, no Chinese in UTF-8) is
     // read as GBK.

@@ -893,7 +893,11 @@ TargetState targetState(Side &target, const QString &name)
                           .arg(name, withRows.join(QStringLiteral(", "))));
     if (present.isEmpty())
         return TargetState::Empty;
-    if (present.size() != schema::tableNames().size())
+    // An empty house of an older version is brought up to date before the copy.
+    bool whole = false;
+    for (int v = 1; v <= schema::currentVersion(); ++v)
+        whole = whole || present == schema::tableNames(v);
+    if (!whole)
         throw DbError(QStringLiteral("%1 holds some of the program's tables (%2) but not all; nothing was written. "
                                      "Copy into a new, empty database.")
                           .arg(name, present.join(QStringLiteral(", "))));
@@ -932,7 +936,9 @@ private:
 };
 
 // The copy once both sides are open and the target's transaction runs.
-void copyTables(Side &source, Side &target, Result &result, const Progress &progress)
+// The tables in ABSENT are not in the source (an older house) and stay as
+// the target's schema made them, empty.
+void copyTables(Side &source, Side &target, Result &result, const Progress &progress, const QStringList &absent)
 {
     struct Plan {
         QString table;
@@ -940,6 +946,10 @@ void copyTables(Side &source, Side &target, Result &result, const Progress &prog
     };
     QList<Plan> plans;
     for (const QString &t : schema::tableNames()) {
+        if (absent.contains(t)) {
+            result.notes << QStringLiteral("%1 is not in the source (an older version) and stays empty").arg(t);
+            continue;
+        }
         Plan p{t, {}, {}};
         p.from = matchColumns(t, source.columns(t), target.columns(t), &p.to, &result.notes);
         plans << p;
@@ -1064,9 +1074,16 @@ Result copy(const Place &from, const Place &to, const Progress &progress)
         source->exec(QStringLiteral("begin"));
         source->select(QStringLiteral("select count(*) from sqlite_master"));
     }
-    for (const QString &t : schema::tableNames())
-        if (source->columns(t).isEmpty())
+    // An older house lacks the tables a later version added; every house
+    // has those of the first release.
+    QStringList absent;
+    for (const QString &t : schema::tableNames()) {
+        if (!source->columns(t).isEmpty())
+            continue;
+        if (schema::tableNames(1).contains(t))
             throw DbError(source->text(QStringLiteral("no table %1: not a house of this program").arg(t)));
+        absent << t;
+    }
 
     // The target: checked before anything is written, then the shared
     // connection.
@@ -1126,12 +1143,14 @@ Result copy(const Place &from, const Place &to, const Progress &progress)
             }
             if (targetState(*target, to.name()) == TargetState::Empty) {
                 schema::create();
-            } else if (const QStringList problems = schema::problems(); !problems.isEmpty()) {
-                throw DbError(QStringLiteral("%1 holds the program's tables, but not as the program makes them; "
-                                             "nothing was written:\n%2")
-                                  .arg(to.name(), problems.join(u'\n')));
+            } else {
+                schema::upgrade();
+                if (const QStringList problems = schema::problems(); !problems.isEmpty())
+                    throw DbError(QStringLiteral("%1 holds the program's tables, but not as the program makes them; "
+                                                 "nothing was written:\n%2")
+                                      .arg(to.name(), problems.join(u'\n')));
             }
-            copyTables(*source, *target, result, progress);
+            copyTables(*source, *target, result, progress, absent);
             noteNulTexts(*target, result);
             if (result.differences().isEmpty())
                 all.commit();

@@ -1,6 +1,7 @@
 #include "reports/consumption_ops.h"
 
 #include "data/format.h"
+#include "data/procedures.h"
 
 #include <algorithm>
 
@@ -230,6 +231,26 @@ QString CustomerCount(Section section, const QDate &start, const QDate &end)
 void DeleteVisit(qint64 lineId, qint64 keyid)
 {
     Transaction tx;
+    {
+        // The trail keeps what goes: the visit's plate, its lines and their sum.
+        procedures::TrailRow trail{procedures::TrailVisit, QString(), keyid, QString(), Money(), QString()};
+        Query visit(QStringLiteral("Select cardno from tbl_lib where id=:p1"));
+        visit.bind(QStringLiteral(":p1"), keyid);
+        const bool haveVisit = visit.first();
+        if (haveVisit)
+            trail.plate = visit.text(QStringLiteral("cardno"));
+        Query lines(QStringLiteral("Select count(*) as n, sum(domoney) as total, max(cardno) as plate from tbl_detail "
+                                   "where keyid=:p1 or id=:p2"));
+        lines.bind(QStringLiteral(":p1"), keyid).bind(QStringLiteral(":p2"), lineId);
+        lines.first();
+        const qint64 count = lines.integer(QStringLiteral("n"));
+        if (!haveVisit)
+            trail.plate = lines.text(QStringLiteral("plate"));
+        trail.item = QStringLiteral("整单明细 %1 条").arg(count);
+        trail.amount = lines.money(QStringLiteral("total"));
+        if (haveVisit || count > 0)
+            procedures::writeTrail(trail);
+    }
     Query q1(QStringLiteral("Delete from tbl_detail where id=:p1"));
     q1.bind(QStringLiteral(":p1"), lineId).exec();
     Query q2(QStringLiteral("Delete from tbl_lib where id=:p1"));

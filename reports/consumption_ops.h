@@ -135,8 +135,9 @@ QString CustomerCount(Section section, const QDate &start, const QDate &end);
 
 // Removes the visit KEYID with its lines, their copies, the lines it handed
 // to another bill by a merge, and the service records of every technician
-// who served it. LINEID is the line the cashier chose. One transaction: all
-// of it goes or nothing.
+// who served it. LINEID is the line the cashier chose. The deletion trail
+// gets one row 整单: the visit's plate, how many lines and their sum. One
+// transaction: all of it goes or nothing.
 void DeleteVisit(qint64 lineId, qint64 keyid);
 
 // The sum of the visit's lines; nothing when it has none left.

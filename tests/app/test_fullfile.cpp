@@ -151,6 +151,8 @@ QString fillerStatement(const QString &table)
         {"tbl_cardlib", "insert into tbl_cardlib(cardno,card,dotail,domoney,flag) values('filler','filler',:v,0,99)"},
         {"tbl_mycount", "insert into tbl_mycount(mydate,sex,mycount) values(:d,9,0)"},
         {"tbl_qx", "insert into tbl_qx(password) values(:v)"},
+        {"tbl_cardlog", "insert into tbl_cardlog(cardno,kind,amount,station) values('filler','filler',0,:v)"},
+        {"tbl_deletelog", "insert into tbl_deletelog(what,domoney,dotail) values('filler',0,:v)"},
     };
     return sql.value(table);
 }

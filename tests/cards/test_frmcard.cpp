@@ -11,6 +11,7 @@
 #include "billing/frmeditlibdate.h"
 #include "billing/frmsum.h"
 #include "cards/frmcard.h"
+#include "cards/frmcardlog.h"
 #include "cards/frmsearchcard.h"
 #include "modalprobe.h"
 #include "ui/msgbox.h"
@@ -61,6 +62,10 @@ private slots:
     void topUpRefusals_data();
     void topUpRefusals();
     void topUpFailureKeepsWindow();
+    void topUpShowsTheBalanceItReplaces_data();
+    void topUpShowsTheBalanceItReplaces();
+    void cardLogOpensForTheListCard_data();
+    void cardLogOpensForTheListCard();
     void cardOfAnotherLengthIsRefused_data();
     void cardOfAnotherLengthIsRefused();
     void lostCardReportedAtLastDigit_data();
@@ -651,6 +656,80 @@ void TestFrmCard::balanceOnTheFenEverywhere()
     if (payments > 0)
         QCOMPARE(paid, QStringLiteral("￥12.80"));
     QVERIFY(ans.boxes().isEmpty());
+}
+
+void TestFrmCard::topUpShowsTheBalanceItReplaces_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("erased");  // Backspaces after it
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("whole balance") << "100001" << 0 << "当前余额：￥30" << QStringList();
+    QTest::newRow("balance with a fraction") << "100003" << 0 << "当前余额：￥12.5" << QStringList();
+    QTest::newRow("not complete yet") << "10000" << 0 << "" << QStringList();
+    QTest::newRow("a digit taken back") << "100001" << 1 << "" << QStringList();
+    QTest::newRow("lost card") << "100002" << 0 << "" << QStringList{kInvalid};
+    QTest::newRow("unknown card") << "100009" << 0 << "" << QStringList{kInvalid};
+}
+
+// As soon as the number is whole the cashier sees the balance the top-up
+// will replace; an incomplete or refused number shows none.
+void TestFrmCard::topUpShowsTheBalanceItReplaces()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, erased);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, boxes);
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    QVERIFY(w.Label15->text().isEmpty());
+    Msg::ScriptedAnswerer ans;
+    QTest::keyClicks(w.Edit1, typed);
+    for (int i = 0; i < erased; ++i)
+        QTest::keyClick(w.Edit1, Qt::Key_Backspace);
+    QCOMPARE(w.Label15->text(), shown);
+    QCOMPARE(w.Label15->isVisible(), true);
+    QStringList seen;
+    for (const auto &b : ans.boxes())
+        seen << b.text;
+    QCOMPARE(seen, boxes);
+}
+
+void TestFrmCard::cardLogOpensForTheListCard_data()
+{
+    QTest::addColumn<QString>("typed");  // in the list tab's card number
+    QTest::addColumn<QString>("card");   // the ledger window's
+    QTest::newRow("a whole number") << "100003" << "100003";
+    QTest::newRow("no number: every card") << "" << "";
+    QTest::newRow("an incomplete number: every card") << "1000" << "";
+}
+
+void TestFrmCard::cardLogOpensForTheListCard()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, card);
+    TestDb t;
+    addCards();
+    TFrmCard w;
+    w.show();
+    w.PageControl1->setCurrentIndex(3);
+    QVERIFY(w.Button8->isVisible());
+    QCOMPARE(w.Button8->text(), QStringLiteral("会员卡流水"));
+    QTest::keyClicks(w.Edit12, typed);
+    QString caption, shownCard;
+    ModalProbe probe([&](QDialog *d) {
+        auto *log = qobject_cast<TFrmCardLog *>(d);
+        QVERIFY(log);
+        caption = log->caption();
+        shownCard = log->Edit1->text();
+    });
+    QTest::mouseClick(w.Button8, Qt::LeftButton);
+    QCOMPARE(probe.shown(), 1);
+    QCOMPARE(caption, QStringLiteral("会员卡流水"));
+    QCOMPARE(shownCard, card);
+    QVERIFY(w.isVisible());
 }
 
 void TestFrmCard::allCardsList()

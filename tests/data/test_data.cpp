@@ -5,7 +5,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "data/clock.h"
 #include "data/database.h"
@@ -14,6 +20,7 @@
 #include "data/procedures.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "data/transfer.h"
 #include "tests/support/testdb.h"
 
 class TestData : public QObject {
@@ -46,6 +53,11 @@ private slots:
     void onePlateOpenOncePerSection();
     void olderFileIsUpgradedOnce();
     void olderFileWithAPlateOpenTwiceKeepsItsIndex();
+    void versionTwoFileGetsTheTrailsOnce();
+    void serverDatabaseIsUpgraded();
+    void serverUpgradeWaitsForAnotherDesksUpgrade();
+    void emptyDatabaseMissesEveryTable();
+    void olderHouseIsCopiedWithEmptyTrails();
     void transactionRollsBackOnFailure();
     void savepointSwallowsOnlyItsOwnFailure();
     void failedStatementEndsTheOperation();
@@ -377,18 +389,44 @@ namespace {
 
 // Turns the open test file into one of schema version 1: the open visits'
 // index as it was then, not unique.
+// A file of version 2: no card ledger, no deletion trail.
+void makeVersionTwo()
+{
+    execSql(QStringLiteral("drop table tbl_cardlog"));
+    execSql(QStringLiteral("drop table tbl_deletelog"));
+    execSql(QStringLiteral("PRAGMA user_version=2"));
+}
+
 void makeVersionOne()
 {
+    makeVersionTwo();
     execSql(QStringLiteral("drop index ix_lib_open_plate"));
     execSql(QStringLiteral("CREATE INDEX ix_lib_open_plate ON tbl_lib(cardno, sex) WHERE libflag=0"));
     execSql(QStringLiteral("drop index ix_detail_time"));
     execSql(QStringLiteral("PRAGMA user_version=1"));
 }
 
+// What the check says of a file that lacks the tables of version 3.
+const QStringList kWithoutVersionThree{"missing table tbl_cardlog", "missing table tbl_deletelog",
+                                       "missing index ix_cardlog_card", "missing index ix_cardlog_time",
+                                       "missing index ix_deletelog_time"};
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An upgraded file opened again: not a byte of it changes.
+void reopenLeavesTheFileAsItIs(const TestDb &t)
+{
+    db::close();
+    const QByteArray before = fileBytes(t.file());
+    t.reopen();
+    QVERIFY(!schema::upgrade());
+    db::close();
+    QCOMPARE(fileBytes(t.file()), before);
+    t.reopen();
 }
 
 }  // namespace
@@ -398,25 +436,23 @@ void TestData::olderFileIsUpgradedOnce()
     if (TestDb::onServer())
         QSKIP("a file's upgrade");
     TestDb t;
-    QCOMPARE(schema::version(), 2);
+    QCOMPARE(schema::version(), 3);
     openVisit(QStringLiteral("12"), 0, 5);
     makeVersionOne();
-    QCOMPARE(schema::problems(), (QStringList{"index ix_lib_open_plate is not unique", "missing index ix_detail_time"}));
+    QCOMPARE(schema::tableProblems(), QStringList());
+    QCOMPARE(schema::problems(), (QStringList{"missing table tbl_cardlog", "missing table tbl_deletelog",
+                                              "index ix_lib_open_plate is not unique", "missing index ix_detail_time",
+                                              "missing index ix_cardlog_card", "missing index ix_cardlog_time",
+                                              "missing index ix_deletelog_time"}));
     // The start-up brings it up to date: the open visits' index unique, a
-    // missing index made, the data as it was.
+    // missing index made, the new tables, the data as it was.
     t.reopen();
-    QCOMPARE(schema::version(), 2);
+    QCOMPARE(schema::version(), 3);
     QCOMPARE(schema::problems(), QStringList());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib"), QStringLiteral("cardno='12' and libflag=0")), 1);
     QVERIFY_THROWS_EXCEPTION(DbError, openVisit(QStringLiteral("12"), 0, 5));
     // Opened again, it is left exactly as it is.
-    db::close();
-    const QByteArray before = fileBytes(t.file());
-    t.reopen();
-    QVERIFY(!schema::upgrade());
-    db::close();
-    QCOMPARE(fileBytes(t.file()), before);
-    t.reopen();
+    reopenLeavesTheFileAsItIs(t);
 }
 
 void TestData::olderFileWithAPlateOpenTwiceKeepsItsIndex()
@@ -427,16 +463,150 @@ void TestData::olderFileWithAPlateOpenTwiceKeepsItsIndex()
     makeVersionOne();
     openVisit(QStringLiteral("12"), 0, 5);
     openVisit(QStringLiteral("12"), 0, 7);
-    // The file opens as it is; its check names what stops the upgrade.
+    // The file opens as it is, with the card ledger and the deletion trail
+    // that every desk writes; its check names what stops the upgrade.
     t.reopen();
     QCOMPARE(schema::version(), 1);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib"), QStringLiteral("cardno='12' and libflag=0")), 2);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_deletelog")), 0);
     QCOMPARE(schema::problems(), (QStringList{"index ix_lib_open_plate is not unique", "missing index ix_detail_time"}));
     // Once one of the two is settled, the next start upgrades it.
     execSql(QStringLiteral("update tbl_lib set libflag=1 where libmoney=7"));
     t.reopen();
-    QCOMPARE(schema::version(), 2);
+    QCOMPARE(schema::version(), 3);
     QCOMPARE(schema::problems(), QStringList());
+}
+
+// A file of version 2 gets the card ledger and the deletion trail at its
+// next start, once: opened again, not a byte of it changes.
+void TestData::versionTwoFileGetsTheTrailsOnce()
+{
+    if (TestDb::onServer())
+        QSKIP("a file's upgrade");
+    TestDb t;
+    openVisit(QStringLiteral("12"), 0, 5);
+    execSql(QStringLiteral("insert into tbl_card(cardno,cardmoney,cardstate) values('100001',30,0)"));
+    makeVersionTwo();
+    // Still the program's file, which the start-up accepts.
+    QCOMPARE(schema::tableProblems(), QStringList());
+    QCOMPARE(schema::problems(), kWithoutVersionThree);
+    t.reopen();
+    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::problems(), QStringList());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_deletelog")), 0);
+    reopenLeavesTheFileAsItIs(t);
+}
+
+// A server database keeps its version in calderis_schema; one without it
+// (and without the tables of version 3) is of version 2 and is brought up
+// to date when a desk connects.
+void TestData::serverDatabaseIsUpgraded()
+{
+    if (!TestDb::onServer())
+        QSKIP("a server database's upgrade");
+    TestDb t;
+    QCOMPARE(schema::version(), 3);
+    QCOMPARE(TestDb::scalar(QStringLiteral("select count(*) from calderis_schema")).toInt(), 1);
+    QVERIFY(!schema::tableNames().contains(QStringLiteral("calderis_schema")));
+    openVisit(QStringLiteral("12"), 0, 5);
+    for (const char *table : {"tbl_cardlog", "tbl_deletelog", "calderis_schema"})
+        execSql(QStringLiteral("drop table ") + QLatin1String(table));
+    QCOMPARE(schema::version(), 2);
+    QCOMPARE(schema::tableProblems(), QStringList());
+    QCOMPARE(schema::problems(), kWithoutVersionThree + QStringList{"missing table calderis_schema"});
+
+    t.reopen();
+    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::problems(), QStringList());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
+    // The next desk finds it done.
+    t.reopen();
+    QVERIFY(!schema::upgrade());
+    QCOMPARE(TestDb::scalar(QStringLiteral("select count(*) from calderis_schema")).toInt(), 1);
+}
+
+// Desks that start at the same moment upgrade one after the other: this
+// one waits while another desk holds the upgrade.
+void TestData::serverUpgradeWaitsForAnotherDesksUpgrade()
+{
+    if (!TestDb::onServer())
+        QSKIP("a server database's upgrade");
+    TestDb t;
+    for (const char *table : {"tbl_cardlog", "tbl_deletelog", "calderis_schema"})
+        execSql(QStringLiteral("drop table ") + QLatin1String(table));
+    std::atomic<bool> holding{false}, released{false};
+    QString error;
+    std::thread other([&] {
+        {
+            QSqlDatabase c = t.otherDesk(QStringLiteral("upgrading"));
+            QSqlQuery q(c);
+            if (!q.exec(QStringLiteral("select pg_advisory_lock(hashtext('calderis schema'))")))
+                error = q.lastError().text();
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released = true;
+            if (!q.exec(QStringLiteral("select pg_advisory_unlock(hashtext('calderis schema'))")))
+                error = q.lastError().text();
+            q.finish();
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("upgrading"));
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool upgraded = schema::upgrade();
+    const bool waited = released;
+    other.join();
+    QCOMPARE(error, QString());
+    QVERIFY(waited);
+    QVERIFY(upgraded);
+    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::problems(), QStringList());
+}
+
+// A database without any of the program's tables is no older house: every
+// table is missing, the new ones too.
+void TestData::emptyDatabaseMissesEveryTable()
+{
+    TestDb t;
+    for (const QString &table : schema::tableNames())
+        execSql(QStringLiteral("drop table ") + table);
+    QStringList all;
+    for (const QString &table : schema::tableNames())
+        all << QStringLiteral("missing table ") + table;
+    QCOMPARE(schema::tableProblems(), all);
+}
+
+// A house of version 2 moves with its rows; the target gets the card
+// ledger and the deletion trail empty, and says so.
+void TestData::olderHouseIsCopiedWithEmptyTrails()
+{
+    if (TestDb::onServer())
+        QSKIP("the source is a file");
+    TestDb t;
+    openVisit(QStringLiteral("12"), 0, 5);
+    makeVersionTwo();
+    db::close();
+    QTemporaryDir to;
+    const transfer::Result r = transfer::copy(transfer::Place::ofDir(t.dir()), transfer::Place::ofDir(to.path()));
+    QVERIFY(r.differences().isEmpty());
+    QVERIFY2(r.notes.contains(QStringLiteral("tbl_cardlog is not in the source (an older version) and stays empty")),
+             qPrintable(r.notes.join(u'\n')));
+    QVERIFY(r.notes.contains(QStringLiteral("tbl_deletelog is not in the source (an older version) and stays empty")));
+    QVERIFY(db::openFile(QDir(to.path()).filePath(QStringLiteral("tepa.dll"))).isEmpty());
+    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::problems(), QStringList());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
+    db::close();
+    // The source was only read.
+    t.reopen();
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
 }
 
 void TestData::transactionRollsBackOnFailure()
@@ -541,7 +711,7 @@ void TestData::lostConnectionEndsTheOperation()
 void TestData::schemaCheck()
 {
     TestDb t;
-    QCOMPARE(schema::tableNames().size(), 14);
+    QCOMPARE(schema::tableNames().size(), 16);
     QCOMPARE(schema::problems(), QStringList());
     execSql(QStringLiteral("drop index ix_detail_keyid"));
     execSql(QStringLiteral("drop table tbl_qx"));

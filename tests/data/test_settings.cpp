@@ -48,6 +48,8 @@ private slots:
     void encodings();
     void receiptKeys_data();
     void receiptKeys();
+    void stationName_data();
+    void stationName();
     void database_data();
     void database();
 };
@@ -131,6 +133,29 @@ void TestSettings::receiptKeys()
     QTEST(s.HouseName, "house");
     QTEST(s.PrintReceipt, "print");
     QTEST(s.ReceiptPrinter, "printer");
+}
+
+void TestSettings::stationName_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("name");
+    const QString host = QSysInfo::machineHostName();
+    QTest::newRow("absent: the host name") << QByteArray("[Station]\nIniPrice=5\n") << host;
+    QTest::newRow("empty file: the host name") << QByteArray() << host;
+    QTest::newRow("empty: the host name") << QByteArray("[Station]\nStationName=\n") << host;
+    QTest::newRow("named, any case") << QStringLiteral("[station]\nstationname = 男宾收银台 \n").toUtf8()
+                                     << QStringLiteral("男宾收银台");
+    QTest::newRow("in GBK") << encoded(QStringLiteral("[Station]\nStationName=女部前台\n"), "GBK")
+                            << QStringLiteral("女部前台");
+    QTest::newRow("in another section") << QByteArray("[Database]\nStationName=desk9\n") << host;
+}
+
+void TestSettings::stationName()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, name);
+    QVERIFY(!QSysInfo::machineHostName().isEmpty());
+    QCOMPARE(readBytes(ini).StationName, name);
 }
 
 void TestSettings::database_data()
