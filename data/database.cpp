@@ -25,6 +25,8 @@ pg_conn *g_server = nullptr;
 // The server the shared connection was made to (for the reader).
 DatabaseSettings g_settings;
 const char *const kReader = "ADOCon-reader";
+// Grows each time the reader connection is made or let go.
+int g_readerEpoch = 0;
 // sqlite3_total_changes64() at the last checkpoint.
 sqlite3_int64 g_checkpointedChanges = 0;
 }
@@ -80,6 +82,7 @@ void closeConnection(bool checkpoint)
     if (QSqlDatabase::contains(QLatin1String(kReader))) {
         QSqlDatabase::database(QLatin1String(kReader), false).close();
         QSqlDatabase::removeDatabase(QLatin1String(kReader));
+        ++g_readerEpoch;
     }
     g_path.clear();
     g_handle = nullptr;
@@ -214,8 +217,11 @@ QSqlDatabase reader()
                                       g_settings.Password));
     }
     setUpSession(c);
+    ++g_readerEpoch;
     return c;
 }
+
+int readerEpoch() { return g_readerEpoch; }
 
 QSqlDatabase addServerConnection(const QString &name, const DatabaseSettings &settings)
 {

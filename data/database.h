@@ -57,6 +57,9 @@ QSqlDatabase addServerConnection(const QString &name, const DatabaseSettings &se
 // read their rows through cursors while the shared connection goes on
 // writing. Throws DbError.
 QSqlDatabase reader();
+// A number that changes whenever the reader connection is made or closed:
+// what was opened on it under another number is gone.
+int readerEpoch();
 // What the engine's own check finds wrong with the open database's storage
 // (SQLite's integrity_check; the server keeps its own and reports nothing
 // here). Empty when all is well. Throws DbError.

@@ -155,6 +155,7 @@ private:
         int open = 0;
         int made = 0;
         int generation = 0;  // a failed transaction ends every cursor in it
+        int epoch = -1;      // the reader connection they are open on
     };
     static Cursors &cursors()
     {
@@ -167,6 +168,12 @@ private:
         const QString text = m_server->serverText();
         const QSqlDatabase reader = db::reader();
         Cursors &c = cursors();
+        if (c.epoch != db::readerEpoch()) {
+            // A new reader connection: nothing is open on it.
+            c.open = 0;
+            ++c.generation;
+            c.epoch = db::readerEpoch();
+        }
         try {
             if (c.open == 0)
                 Query(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"), reader).exec();
@@ -198,7 +205,8 @@ private:
         if (m_cursor.isEmpty())
             return;
         Cursors &c = cursors();
-        if (m_generation == c.generation) {
+        // A cursor whose connection was closed went with it.
+        if (m_generation == c.generation && c.epoch == db::readerEpoch()) {
             try {
                 const QSqlDatabase reader = db::reader();
                 Query(QStringLiteral("CLOSE ") + m_cursor, reader).exec();

@@ -20,6 +20,7 @@
 #include "data/procedures.h"
 #include "data/query.h"
 #include "data/schema.h"
+#include "reports/statementmodel.h"
 #include "data/transfer.h"
 #include "tests/support/testdb.h"
 
@@ -63,6 +64,7 @@ private slots:
     void failedStatementEndsTheOperation();
     void lostConnectionEndsTheOperation();
     void schemaCheck();
+    void longListsReadInChunks();
     void initialisationBacksUpAndEmptiesMovements();
     void initialisationWithoutItsBackupEmptiesNothing_data();
     void initialisationWithoutItsBackupEmptiesNothing();
@@ -706,6 +708,58 @@ void TestData::lostConnectionEndsTheOperation()
     QCOMPARE(Transaction::depth(), 0);
     t.reopen();
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 0);
+}
+
+void TestData::longListsReadInChunks()
+{
+    TestDb t;
+    {
+        Transaction tx;
+        for (int i = 0; i < 3000; ++i)
+            TestDb::exec(QStringLiteral("insert into tbl_js(jsno,jsname,remark) values(:p1,'x','')"),
+                         {{":p1", QString::number(i)}});
+        tx.commit();
+    }
+    const auto readAll = [](RowStatement &st) {
+        QStringList got;
+        while (st.next())
+            got << st.text(0);
+        return got;
+    };
+    // Every row, in order, across chunks of growing size; twice over.
+    RowStatement all(QStringLiteral("select jsno from tbl_js order by ID"));
+    for (int round = 0; round < 2; ++round) {
+        all.exec();
+        const QStringList got = readAll(all);
+        QCOMPARE(got.size(), 3000);
+        QCOMPARE(got.first(), QStringLiteral("0"));
+        QCOMPARE(got.at(2999), QStringLiteral("2999"));
+    }
+    // A list half read while the desk writes: the list reads the house as
+    // it was when it began, the next one as it is.
+    {
+        RowStatement half(QStringLiteral("select jsno from tbl_js where jsno like :p order by ID"));
+        half.bind(":p", QStringLiteral("1%"));
+        QVERIFY(half.next());
+        TestDb::exec(QStringLiteral("delete from tbl_js where jsno='1999'"));
+        int n = 1;
+        while (half.next())
+            ++n;
+        QCOMPARE(n, TestDb::onServer() ? 1111 : 1110);
+    }
+    // A list left open while the connection goes and comes back: the next
+    // list reads as usual.
+    auto open = std::make_unique<RowStatement>(QStringLiteral("select jsno from tbl_js order by ID"));
+    QVERIFY(open->next());
+    db::close();
+    // Letting go of it opens nothing (at the program's end the server may
+    // be gone).
+    open.reset();
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("ADOCon-reader")));
+    t.reopen();
+    RowStatement after(QStringLiteral("select count(*) from tbl_js"));
+    QVERIFY(after.next());
+    QCOMPARE(after.integer(0), 2999);
 }
 
 void TestData::schemaCheck()
