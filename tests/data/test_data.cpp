@@ -727,13 +727,15 @@ void TestData::longListsReadInChunks()
         return got;
     };
     // Every row, in order, across chunks of growing size; twice over.
-    RowStatement all(QStringLiteral("select jsno from tbl_js order by ID"));
-    for (int round = 0; round < 2; ++round) {
-        all.exec();
-        const QStringList got = readAll(all);
-        QCOMPARE(got.size(), 3000);
-        QCOMPARE(got.first(), QStringLiteral("0"));
-        QCOMPARE(got.at(2999), QStringLiteral("2999"));
+    {
+        RowStatement all(QStringLiteral("select jsno from tbl_js order by ID"));
+        for (int round = 0; round < 2; ++round) {
+            all.exec();
+            const QStringList got = readAll(all);
+            QCOMPARE(got.size(), 3000);
+            QCOMPARE(got.first(), QStringLiteral("0"));
+            QCOMPARE(got.at(2999), QStringLiteral("2999"));
+        }
     }
     // A list half read while the desk writes: the list reads the house as
     // it was when it began, the next one as it is.
@@ -748,9 +750,12 @@ void TestData::longListsReadInChunks()
         QCOMPARE(n, TestDb::onServer() ? 1111 : 1110);
     }
     // A list left open while the connection goes and comes back: the next
-    // list reads as usual.
+    // list reads as usual. (A file's statements must be let go of before
+    // its connection closes: SQLite keeps a connection with a statement.)
     auto open = std::make_unique<RowStatement>(QStringLiteral("select jsno from tbl_js order by ID"));
     QVERIFY(open->next());
+    if (!TestDb::onServer())
+        open.reset();
     db::close();
     // Letting go of it opens nothing (at the program's end the server may
     // be gone).
