@@ -1,5 +1,6 @@
 #include "billing/merge_ops.h"
 
+#include "data/desklog.h"
 #include "data/query.h"
 #include "frontdesk/entry_ops.h"
 #include "frontdesk/lookup_ops.h"
@@ -58,6 +59,7 @@ bool mergeOne(Section a, Section s, const QString &p, const QString &entry)
             .bind(QStringLiteral(":p8"), absorbingId)
             .exec();
     }
+    desklog::record(desklog::Merge, s, entry, sourceId, amount);
     tx.commit();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "cards/card_ops.h"
 #include "cards/cardlog_ops.h"
 #include "data/clock.h"
+#include "data/desklog.h"
 #include "data/format.h"
 #include "data/query.h"
 #include "frontdesk/lookup_ops.h"
@@ -55,7 +56,11 @@ QList<VisitLine> LoadVisitLines(const QString &plate, qint64 visitId)
     return lines;
 }
 
-bool CloseVisit(const VisitRef &visit)
+namespace {
+
+// Settles the visit the cashier was shown, paid as KIND says (desklog::Cash
+// or desklog::Card), and logs it for the desk's shift.
+bool closeVisit(const VisitRef &visit, const QString &kind)
 {
     const QString &plate = visit.plate;
     const qint64 visitId = visit.id;
@@ -73,9 +78,14 @@ bool CloseVisit(const VisitRef &visit)
     js.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p3"), visitId).exec();
     Query detail(QStringLiteral("Update tbl_detail set flag=1 where cardno=:p1  and keyid=:p3"));
     detail.bind(QStringLiteral(":p1"), plate).bind(QStringLiteral(":p3"), visitId).exec();
+    desklog::record(kind, visit.section, plate, open->id, open->total);
     tx.commit();
     return true;
 }
+
+}  // namespace
+
+bool CloseVisit(const VisitRef &visit) { return closeVisit(visit, desklog::Cash); }
 
 QString VisitNotOpenText(const VisitRef &visit)
 {
@@ -149,7 +159,7 @@ CardPayment PayByCard(const VisitRef &visit, const QString &card)
     if (debit.rowsAffected() == 0)
         return refusalOf(card);
     RecordCardPayment(visit, card);
-    if (!CloseVisit(visit))
+    if (!closeVisit(visit, desklog::Card))
         return CardPayment::NotOpen;
     // The card's ledger: the balance the debit left, and before it.
     const std::optional<Money> after = CardBalance(card);

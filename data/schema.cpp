@@ -132,6 +132,25 @@ const QList<Table> &tables()
         {"tbl_deletelog", {{"ID", K::Key}, {"dotime", K::Stamp}, {"station", K::Text}, {"what", K::Text},
                            {"cardno", K::Text}, {"sex", K::Integer}, {"keyid", K::Ref}, {"dotail", K::Text},
                            {"domoney", K::Money}, {"jsno", K::Text}}, nullptr, 3},
+        // What each desk did with money and visits, for its shift's figures:
+        // 开单, 现金结账, 刷卡结账, 挂账, 合帐.
+        {"tbl_desklog", {{"ID", K::Key}, {"dotime", K::Stamp}, {"station", K::Text}, {"kind", K::Text},
+                         {"sex", K::Integer}, {"cardno", K::Text}, {"keyid", K::Ref}, {"domoney", K::Money}},
+         nullptr, 4},
+        // Every handover (交班) with the figures it showed. A shift holds the
+        // rows of its station's logs after the previous shift's last ones up
+        // to its own: desklogid, cardlogid and deletelogid.
+        {"tbl_shift", {{"ID", K::Key}, {"station", K::Text}, {"starttime", K::Stamp}, {"endtime", K::Stamp},
+                       {"menin", K::Integer}, {"womenin", K::Integer},
+                       {"cashcount", K::Integer}, {"cashsum", K::Money},
+                       {"cardcount", K::Integer}, {"cardsum", K::Money},
+                       {"accountcount", K::Integer}, {"accountsum", K::Money},
+                       {"mergecount", K::Integer}, {"mergesum", K::Money},
+                       {"deletecount", K::Integer}, {"deletesum", K::Money},
+                       {"topupcount", K::Integer}, {"topupsum", K::Money}, {"topupincrease", K::Money},
+                       {"cashexpected", K::Money}, {"opencount", K::Integer}, {"opensum", K::Money},
+                       {"desklogid", K::Ref}, {"cardlogid", K::Ref}, {"deletelogid", K::Ref}},
+         nullptr, 4},
     };
     return list;
 }
@@ -139,7 +158,8 @@ const QList<Table> &tables()
 // The version of the schema create() makes; an older database is brought to
 // it by upgrade(). 1: the tables and indexes of the first release. 2: the
 // open visits' index is unique. 3: the card ledger and the deletion trail.
-constexpr int kVersion = 3;
+// 4: the desks' log and the handovers.
+constexpr int kVersion = 4;
 
 // The version of a server database that has no calderis_schema yet: the
 // server came with version 2.
@@ -198,6 +218,12 @@ const Index kIndexes[] = {
     {"ix_cardlog_time", "CREATE INDEX ix_cardlog_time ON tbl_cardlog(dotime)", false, 3},
     // the deletion trail of a period
     {"ix_deletelog_time", "CREATE INDEX ix_deletelog_time ON tbl_deletelog(dotime)", false, 3},
+    // a desk's open shift: its rows of each log after its last handover
+    {"ix_desklog_station", "CREATE INDEX ix_desklog_station ON tbl_desklog(station, ID)", false, 4},
+    {"ix_cardlog_station", "CREATE INDEX ix_cardlog_station ON tbl_cardlog(station, ID)", false, 4},
+    {"ix_deletelog_station", "CREATE INDEX ix_deletelog_station ON tbl_deletelog(station, ID)", false, 4},
+    // a desk's last handover, and the list of handovers
+    {"ix_shift_station", "CREATE INDEX ix_shift_station ON tbl_shift(station, ID)", false, 4},
 };
 
 // PostgreSQL compares item codes regardless of case as SQLite's NOCASE
@@ -297,15 +323,16 @@ QStringList tableProblems()
             if (!have.contains(QString::fromLatin1(c.name).toLower()))
                 out << QStringLiteral("missing column %1.%2").arg(name, QLatin1String(c.name));
     }
-    // Every database has the tables of the first release.
+    // Every database has the tables of the first release. One that lacks
+    // a table of its own version is not ours, and every missing table is
+    // named; one that lacks only tables of later versions gets them.
     const int v = missing.isEmpty() ? kVersion : std::max(version(), 1);
+    const bool foreign =
+        std::any_of(missing.begin(), missing.end(), [&](const Table *t) { return t->since <= v; });
     QStringList absent;
-    for (const Table *t : missing) {
-        const bool olderMissing =
-            std::any_of(missing.begin(), missing.end(), [&](const Table *o) { return o->since < t->since; });
-        if (t->since <= v || olderMissing)
+    if (foreign)
+        for (const Table *t : missing)
             absent << QStringLiteral("missing table %1").arg(QLatin1String(t->name));
-    }
     return absent + out;
 }
 
@@ -362,9 +389,9 @@ bool upgrade()
     if (from >= kVersion)
         return false;
     bool changed = false;
-    // 3: the card ledger and the deletion trail. Every top-up, card
-    // payment and deletion writes them, so they are made whatever else
-    // keeps the version back.
+    // 3: the card ledger and the deletion trail; 4: the desks' log and the
+    // handovers. Every top-up, card payment, deletion and settlement writes
+    // them, so they are made whatever else keeps the version back.
     for (const Table &t : tables()) {
         if (t.since > from && !tableExists(QLatin1String(t.name))) {
             execSql(createTable(t, dialect::engine()));

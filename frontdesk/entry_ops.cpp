@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "data/clock.h"
+#include "data/desklog.h"
 #include "data/query.h"
 #include "data/settings.h"
 #include "frontdesk/lookup_ops.h"
@@ -269,6 +270,9 @@ EntryResult EnterItems(Section section, const QString &text)
         raiseTotal(section, plate, total);
     }
     const qint64 visitId = opening ? OpenVisitId(section, plate) : open->id;
+    if (opening)
+        desklog::record(desklog::CheckIn, section, plate, visitId,
+                        !total.isZero() ? total : Money::yuan(station().IniPrice));
 
     if (codes.isEmpty()) {
         // The admission line, once per visit.
@@ -352,6 +356,7 @@ EntryResult ReportService(Section section, const QString &text)
         if (!opened)
             return EntryResult::PlateInUse;
         visitId = OpenVisitId(section, plate);
+        desklog::record(desklog::CheckIn, section, plate, visitId, amount);
     }
     try {
         // The record, the line and its copy carry the same moment.

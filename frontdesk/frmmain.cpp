@@ -357,6 +357,7 @@ void TFrmMain::buildNavigation(QWidget *host)
     make(SpeedButton4, "SpeedButton4", QStringLiteral("【统计数据查询】"), &TFrmMain::SpeedButton4Click);
     make(SpeedButton9, "SpeedButton9", QStringLiteral("【会员卡管理】"), &TFrmMain::SpeedButton9Click);
     make(SpeedButton10, "SpeedButton10", QStringLiteral("【出库查询】"), &TFrmMain::SpeedButton10Click);
+    make(SpeedButton11, "SpeedButton11", QStringLiteral("【交班】"), &TFrmMain::SpeedButton11Click);
     make(SpeedButton5, "SpeedButton5", QStringLiteral("【关于系统】"), &TFrmMain::SpeedButton5Click);
     make(SpeedButton1, "SpeedButton1", QStringLiteral("【退出系统】"), &TFrmMain::SpeedButton1Click);
     bar->addStretch(1);
@@ -742,6 +743,9 @@ void TFrmMain::HookKey(int key)
     switch (key) {
     case Qt::Key_F8:
         Button6Click();
+        break;
+    case Qt::Key_F9:
+        SpeedButton11Click();
         break;
     case Qt::Key_F10:
         SpeedButton1Click();

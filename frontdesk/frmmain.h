@@ -133,6 +133,7 @@ public:
     QToolButton *SpeedButton4 = nullptr;   // 【统计数据查询】
     QToolButton *SpeedButton9 = nullptr;   // 【会员卡管理】
     QToolButton *SpeedButton10 = nullptr;  // 【出库查询】
+    QToolButton *SpeedButton11 = nullptr;  // 【交班】, also F9
     QToolButton *SpeedButton5 = nullptr;   // 【关于系统】
     QToolButton *SpeedButton1 = nullptr;   // 【退出系统】
     QToolButton *SpeedButton8 = nullptr;   // blank: password window
@@ -188,6 +189,7 @@ public slots:
     void SpeedButton4Click();
     void SpeedButton9Click();
     void SpeedButton10Click();
+    void SpeedButton11Click();  // the shift handover, also F9
     void SpeedButton5Click();
     void SpeedButton1Click();  // quit, also F10
     void SpeedButton8Click();

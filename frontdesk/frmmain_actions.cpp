@@ -27,6 +27,7 @@
 #include "reports/frmoutput.h"
 #include "reports/frmsearchjs.h"
 #include "reports/frmsearchlib.h"
+#include "reports/frmshift.h"
 #include "ui/frmabout.h"
 #include "ui/handler.h"
 #include "ui/msgbox.h"
@@ -223,6 +224,7 @@ void TFrmMain::SpeedButton4Click()
 }
 void TFrmMain::SpeedButton9Click() { openModal<TFrmCard>(this); }
 void TFrmMain::SpeedButton10Click() { openModal<TFrmOutput>(this); }
+void TFrmMain::SpeedButton11Click() { openModal<TFrmShift>(this); }
 void TFrmMain::SpeedButton5Click() { openModal<TFrmAbout>(this); }
 void TFrmMain::SpeedButton8Click() { openModal<TFrmini>(this); }
 void TFrmMain::Button6Click() { openModal<TFrmLook>(this); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/desklog.h"
 #include "data/format.h"
 #include "data/query.h"
 #include "frontdesk/lookup_ops.h"
@@ -84,6 +85,7 @@ bool PutOnAccount(Section section, const QString &plate)
     js.bind(QStringLiteral(":p1"), id).exec();
     Query detail(QStringLiteral("Update tbl_detail set flag=8 where keyid=:p1"));
     detail.bind(QStringLiteral(":p1"), id).exec();
+    desklog::record(desklog::OnAccount, section, plate, id, open->total);
     tx.commit();
     return true;
 }

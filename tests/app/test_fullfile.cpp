@@ -153,6 +153,8 @@ QString fillerStatement(const QString &table)
         {"tbl_qx", "insert into tbl_qx(password) values(:v)"},
         {"tbl_cardlog", "insert into tbl_cardlog(cardno,kind,amount,station) values('filler','filler',0,:v)"},
         {"tbl_deletelog", "insert into tbl_deletelog(what,domoney,dotail) values('filler',0,:v)"},
+        {"tbl_desklog", "insert into tbl_desklog(kind,domoney,station) values('filler',0,:v)"},
+        {"tbl_shift", "insert into tbl_shift(station,cashsum) values(:v,0)"},
     };
     return sql.value(table);
 }

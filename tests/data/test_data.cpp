@@ -55,6 +55,7 @@ private slots:
     void olderFileIsUpgradedOnce();
     void olderFileWithAPlateOpenTwiceKeepsItsIndex();
     void versionTwoFileGetsTheTrailsOnce();
+    void versionThreeFileGetsTheShiftTablesOnce();
     void serverDatabaseIsUpgraded();
     void serverUpgradeWaitsForAnotherDesksUpgrade();
     void emptyDatabaseMissesEveryTable();
@@ -391,9 +392,20 @@ namespace {
 
 // Turns the open test file into one of schema version 1: the open visits'
 // index as it was then, not unique.
-// A file of version 2: no card ledger, no deletion trail.
+// A file of version 3: no desks' log, no handovers.
+void makeVersionThree()
+{
+    execSql(QStringLiteral("drop table tbl_desklog"));
+    execSql(QStringLiteral("drop table tbl_shift"));
+    execSql(QStringLiteral("drop index ix_cardlog_station"));
+    execSql(QStringLiteral("drop index ix_deletelog_station"));
+    execSql(QStringLiteral("PRAGMA user_version=3"));
+}
+
+// A file of version 2: no card ledger, no deletion trail either.
 void makeVersionTwo()
 {
+    makeVersionThree();
     execSql(QStringLiteral("drop table tbl_cardlog"));
     execSql(QStringLiteral("drop table tbl_deletelog"));
     execSql(QStringLiteral("PRAGMA user_version=2"));
@@ -408,10 +420,17 @@ void makeVersionOne()
     execSql(QStringLiteral("PRAGMA user_version=1"));
 }
 
-// What the check says of a file that lacks the tables of version 3.
+// What the check says of a file that lacks the tables of versions 3 and 4.
 const QStringList kWithoutVersionThree{"missing table tbl_cardlog", "missing table tbl_deletelog",
+                                       "missing table tbl_desklog", "missing table tbl_shift",
                                        "missing index ix_cardlog_card", "missing index ix_cardlog_time",
-                                       "missing index ix_deletelog_time"};
+                                       "missing index ix_deletelog_time", "missing index ix_desklog_station",
+                                       "missing index ix_cardlog_station", "missing index ix_deletelog_station",
+                                       "missing index ix_shift_station"};
+// And of a file that lacks those of version 4.
+const QStringList kWithoutVersionFour{"missing table tbl_desklog", "missing table tbl_shift",
+                                      "missing index ix_desklog_station", "missing index ix_cardlog_station",
+                                      "missing index ix_deletelog_station", "missing index ix_shift_station"};
 
 QByteArray fileBytes(const QString &path)
 {
@@ -438,18 +457,21 @@ void TestData::olderFileIsUpgradedOnce()
     if (TestDb::onServer())
         QSKIP("a file's upgrade");
     TestDb t;
-    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::version(), 4);
     openVisit(QStringLiteral("12"), 0, 5);
     makeVersionOne();
     QCOMPARE(schema::tableProblems(), QStringList());
-    QCOMPARE(schema::problems(), (QStringList{"missing table tbl_cardlog", "missing table tbl_deletelog",
-                                              "index ix_lib_open_plate is not unique", "missing index ix_detail_time",
-                                              "missing index ix_cardlog_card", "missing index ix_cardlog_time",
-                                              "missing index ix_deletelog_time"}));
+    QCOMPARE(schema::problems(),
+             (QStringList{"missing table tbl_cardlog", "missing table tbl_deletelog", "missing table tbl_desklog",
+                          "missing table tbl_shift", "index ix_lib_open_plate is not unique",
+                          "missing index ix_detail_time", "missing index ix_cardlog_card",
+                          "missing index ix_cardlog_time", "missing index ix_deletelog_time",
+                          "missing index ix_desklog_station", "missing index ix_cardlog_station",
+                          "missing index ix_deletelog_station", "missing index ix_shift_station"}));
     // The start-up brings it up to date: the open visits' index unique, a
     // missing index made, the new tables, the data as it was.
     t.reopen();
-    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::version(), 4);
     QCOMPARE(schema::problems(), QStringList());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib"), QStringLiteral("cardno='12' and libflag=0")), 1);
     QVERIFY_THROWS_EXCEPTION(DbError, openVisit(QStringLiteral("12"), 0, 5));
@@ -472,11 +494,12 @@ void TestData::olderFileWithAPlateOpenTwiceKeepsItsIndex()
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib"), QStringLiteral("cardno='12' and libflag=0")), 2);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_deletelog")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_desklog")), 0);
     QCOMPARE(schema::problems(), (QStringList{"index ix_lib_open_plate is not unique", "missing index ix_detail_time"}));
     // Once one of the two is settled, the next start upgrades it.
     execSql(QStringLiteral("update tbl_lib set libflag=1 where libmoney=7"));
     t.reopen();
-    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::version(), 4);
     QCOMPARE(schema::problems(), QStringList());
 }
 
@@ -494,12 +517,37 @@ void TestData::versionTwoFileGetsTheTrailsOnce()
     QCOMPARE(schema::tableProblems(), QStringList());
     QCOMPARE(schema::problems(), kWithoutVersionThree);
     t.reopen();
-    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::version(), 4);
     QCOMPARE(schema::problems(), QStringList());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_card")), 1);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_deletelog")), 0);
+    reopenLeavesTheFileAsItIs(t);
+}
+
+// A file of version 3 gets the desks' log and the handovers at its next
+// start, keeps its card ledger and trail rows, and is not touched again.
+void TestData::versionThreeFileGetsTheShiftTablesOnce()
+{
+    if (TestDb::onServer())
+        QSKIP("a file's upgrade");
+    TestDb t;
+    openVisit(QStringLiteral("12"), 0, 5);
+    execSql(QStringLiteral("insert into tbl_cardlog(cardno,kind,amount,balance_after,dotime,station) "
+                           "values('100001','充值',50,50,'2026-05-06 10:00:00','前台')"));
+    execSql(QStringLiteral("insert into tbl_deletelog(what,domoney,dotime,station) "
+                           "values('明细',3,'2026-05-06 11:00:00','前台')"));
+    makeVersionThree();
+    QCOMPARE(schema::tableProblems(), QStringList());
+    QCOMPARE(schema::problems(), kWithoutVersionFour);
+    t.reopen();
+    QCOMPARE(schema::version(), 4);
+    QCOMPARE(schema::problems(), QStringList());
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_deletelog")), 1);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_desklog")), 0);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_shift")), 0);
     reopenLeavesTheFileAsItIs(t);
 }
 
@@ -511,18 +559,18 @@ void TestData::serverDatabaseIsUpgraded()
     if (!TestDb::onServer())
         QSKIP("a server database's upgrade");
     TestDb t;
-    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::version(), 4);
     QCOMPARE(TestDb::scalar(QStringLiteral("select count(*) from calderis_schema")).toInt(), 1);
     QVERIFY(!schema::tableNames().contains(QStringLiteral("calderis_schema")));
     openVisit(QStringLiteral("12"), 0, 5);
-    for (const char *table : {"tbl_cardlog", "tbl_deletelog", "calderis_schema"})
+    for (const char *table : {"tbl_cardlog", "tbl_deletelog", "tbl_desklog", "tbl_shift", "calderis_schema"})
         execSql(QStringLiteral("drop table ") + QLatin1String(table));
     QCOMPARE(schema::version(), 2);
     QCOMPARE(schema::tableProblems(), QStringList());
     QCOMPARE(schema::problems(), kWithoutVersionThree + QStringList{"missing table calderis_schema"});
 
     t.reopen();
-    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::version(), 4);
     QCOMPARE(schema::problems(), QStringList());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
@@ -539,7 +587,7 @@ void TestData::serverUpgradeWaitsForAnotherDesksUpgrade()
     if (!TestDb::onServer())
         QSKIP("a server database's upgrade");
     TestDb t;
-    for (const char *table : {"tbl_cardlog", "tbl_deletelog", "calderis_schema"})
+    for (const char *table : {"tbl_cardlog", "tbl_deletelog", "tbl_desklog", "tbl_shift", "calderis_schema"})
         execSql(QStringLiteral("drop table ") + QLatin1String(table));
     std::atomic<bool> holding{false}, released{false};
     QString error;
@@ -567,7 +615,7 @@ void TestData::serverUpgradeWaitsForAnotherDesksUpgrade()
     QCOMPARE(error, QString());
     QVERIFY(waited);
     QVERIFY(upgraded);
-    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::version(), 4);
     QCOMPARE(schema::problems(), QStringList());
 }
 
@@ -601,7 +649,7 @@ void TestData::olderHouseIsCopiedWithEmptyTrails()
              qPrintable(r.notes.join(u'\n')));
     QVERIFY(r.notes.contains(QStringLiteral("tbl_deletelog is not in the source (an older version) and stays empty")));
     QVERIFY(db::openFile(QDir(to.path()).filePath(QStringLiteral("tepa.dll"))).isEmpty());
-    QCOMPARE(schema::version(), 3);
+    QCOMPARE(schema::version(), 4);
     QCOMPARE(schema::problems(), QStringList());
     QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 1);
     QCOMPARE(TestDb::count(QStringLiteral("tbl_cardlog")), 0);
@@ -770,7 +818,7 @@ void TestData::longListsReadInChunks()
 void TestData::schemaCheck()
 {
     TestDb t;
-    QCOMPARE(schema::tableNames().size(), 16);
+    QCOMPARE(schema::tableNames().size(), 18);
     QCOMPARE(schema::problems(), QStringList());
     execSql(QStringLiteral("drop index ix_detail_keyid"));
     execSql(QStringLiteral("drop table tbl_qx"));

@@ -148,9 +148,10 @@ void TestFrmMain::controls()
 
     // The navigation bar, left to right.
     const QStringList names{"SpeedButton3", "SpeedButton2", "SpeedButton6", "SpeedButton4", "SpeedButton9",
-                            "SpeedButton10", "SpeedButton5", "SpeedButton1", "SpeedButton8", "SpeedButton7"};
+                            "SpeedButton10", "SpeedButton11", "SpeedButton5", "SpeedButton1", "SpeedButton8",
+                            "SpeedButton7"};
     const QStringList texts{"【系统参数设置】", "【技师信息维护】", "【技师数据查询】", "【统计数据查询】", "【会员卡管理】",
-                            "【出库查询】", "【关于系统】", "【退出系统】", "", ""};
+                            "【出库查询】", "【交班】", "【关于系统】", "【退出系统】", "", ""};
     w.resize(1024, 740);
     w.Panel8->layout()->activate();
     int left = -1;
@@ -550,7 +551,6 @@ void TestFrmMain::hotKeys_data()
     QTest::newRow("F5") << int(Qt::Key_F5) << "Edit2" << "" << "";
     QTest::newRow("F6") << int(Qt::Key_F6) << "Edit1" << "" << "";
     QTest::newRow("F7") << int(Qt::Key_F7) << "" << "" << "";
-    QTest::newRow("F9") << int(Qt::Key_F9) << "" << "" << "";
 }
 
 void TestFrmMain::hotKeys()
@@ -637,6 +637,7 @@ void TestFrmMain::hotKeyActsOnceWhateverItsWindowDoes_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("open");
     QTest::newRow("F8, Esc in the settled bills") << int(Qt::Key_F8) << int(Qt::Key_Escape) << true;
+    QTest::newRow("F9, Esc in the handover") << int(Qt::Key_F9) << int(Qt::Key_Escape) << true;
     QTest::newRow("F10, Esc on the question") << int(Qt::Key_F10) << int(Qt::Key_Escape) << true;
     QTest::newRow("F10, Enter on the question") << int(Qt::Key_F10) << int(Qt::Key_Return) << false;
 }

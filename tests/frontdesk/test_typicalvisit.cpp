@@ -209,10 +209,12 @@ void TestTypicalVisit::navigationOpensItsWindows_data()
     QTest::newRow("statistics") << "SpeedButton4" << "数 据 统 计";
     QTest::newRow("cards") << "SpeedButton9" << "会员卡管理";
     QTest::newRow("stock out") << "SpeedButton10" << "商品出库查询";
+    QTest::newRow("handover") << "SpeedButton11" << "交班";
     QTest::newRow("about") << "SpeedButton5" << "关 于 系 统";
     QTest::newRow("password") << "SpeedButton8" << "密 码 修 改 ";
     QTest::newRow("settled bills") << "Button6" << "已结帐目查询";
     QTest::newRow("settled bills by F8") << "F8" << "已结帐目查询";
+    QTest::newRow("handover by F9") << "F9" << "交班";
 }
 
 void TestTypicalVisit::navigationOpensItsWindows()
@@ -225,8 +227,8 @@ void TestTypicalVisit::navigationOpensItsWindows()
         QVERIFY(shell);
         seen = shell->caption();
     });
-    if (control == QLatin1String("F8")) {
-        QTest::keyClick(m_main, Qt::Key_F8);
+    if (control == QLatin1String("F8") || control == QLatin1String("F9")) {
+        QTest::keyClick(m_main, control == QLatin1String("F8") ? Qt::Key_F8 : Qt::Key_F9);
     } else {
         auto *button = m_main->findChild<QAbstractButton *>(control);
         QVERIFY(button);
