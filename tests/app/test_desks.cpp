@@ -42,6 +42,7 @@
 #include "frontdesk/frmmain.h"
 #include "frontdesk/listaction_ops.h"
 #include "frontdesk/lookup_ops.h"
+#include "reports/shift_ops.h"
 #include "ui/msgbox.h"
 #include "tests/support/testdb.h"
 
@@ -49,6 +50,9 @@ namespace {
 
 const QStringList kCards{"111111", "222222", "333333"};
 constexpr int kPlates = 6;
+
+// The station name of desk N of the random run.
+QString stationOf(int n) { return QStringLiteral("前台%1").arg(n / 2 + 1); }
 const char *const kStart = "500";
 
 // The house of the random run: two stock items, a technician, three cards.
@@ -132,13 +136,16 @@ Money closedTotal(qint64 visitId)
 // Works the house of DIR for MSECS with the random sequence of SEED and
 // writes what it did to OUT: "settled ID", "card CARD ID AMOUNT",
 // "error TEXT", and a last line "done N" with the number of actions.
-int runDesk(const QString &dir, quint64 seed, int msecs, const QString &out)
+int runDesk(const QString &dir, quint64 seed, int msecs, const QString &out, const QString &stationName)
 {
     const QString failure = prepareAndConnectQuietly(dir);
     if (!failure.isEmpty()) {
         fprintf(stderr, "desk cannot open the house: %s\n", qPrintable(failure));
         return 3;
     }
+    StationSettings settings = station();
+    settings.StationName = stationName;
+    setStation(settings);
     DeskLog log;
     log.file.setFileName(out);
     if (!log.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -178,7 +185,7 @@ int runDesk(const QString &dir, quint64 seed, int msecs, const QString &out)
                 MergeInto(s, section(), p, plate() + QStringLiteral(" ") + plate());
             } else if (pick < 84) {
                 ChangePlate(OpenVisitRef(s, p), plate());
-            } else if (pick < 98) {
+            } else if (pick < 96) {
                 const qint64 visit = OpenVisitId(s, p);
                 Query lines(QStringLiteral("select ID from tbl_detail where keyid=:p and flag=0 order by ID"));
                 lines.bind(QStringLiteral(":p"), visit);
@@ -187,8 +194,10 @@ int runDesk(const QString &dir, quint64 seed, int msecs, const QString &out)
                     ids << lines.integer(QStringLiteral("ID"));
                 if (!ids.isEmpty())
                     DeleteVisitLine(ids.at(int(rng.bounded(ids.size()))));
-            } else {
+            } else if (pick < 99) {
                 PutOnAccount(s, p);
+            } else {
+                shift::handOver(stationName);
             }
         } catch (const DbError &e) {
             log.line(QStringLiteral("error %1 %2 %3 in action %4").arg(e.state()).arg(e.code()).arg(e.text().simplified()).arg(pick));
@@ -236,6 +245,85 @@ void dumpVisit(qint64 id)
 }
 
 QString selfPath() { return QCoreApplication::applicationFilePath(); }
+
+// Every visit checked in once, and every settlement, merge and 挂账 in the
+// desks' log once, with the card ledger's debits as its card settlements.
+void deskLogMatchesTheHouse()
+{
+    const auto once = [](const QString &kinds, const QString &visits) {
+        const QString logged = QStringLiteral("(select keyid from tbl_desklog where kind in (%1)) as k").arg(kinds);
+        QCOMPARE(TestDb::count(QStringLiteral("(select keyid from tbl_desklog where kind in (%1) group by keyid "
+                                              "having count(*) > 1) as twice")
+                                   .arg(kinds)),
+                 0);
+        QCOMPARE(TestDb::count(logged), TestDb::count(QStringLiteral("tbl_lib"), visits));
+        QCOMPARE(TestDb::count(logged, QStringLiteral("not exists(select 1 from tbl_lib l where l.ID=k.keyid and %1)")
+                                           .arg(visits)),
+                 0);
+    };
+    once(QStringLiteral("'开单'"), QStringLiteral("1=1"));
+    once(QStringLiteral("'现金结账','刷卡结账'"), QStringLiteral("libflag=1 and gotime is not null"));
+    once(QStringLiteral("'合帐'"), QStringLiteral("libflag=1 and gotime is null"));
+    once(QStringLiteral("'挂账'"), QStringLiteral("libflag=8"));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_desklog"), QStringLiteral("kind='刷卡结账'")),
+             TestDb::count(QStringLiteral("tbl_cardlog"), QStringLiteral("kind='消费'")));
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_desklog d"),
+                           QStringLiteral("kind='刷卡结账' and not exists(select 1 from tbl_cardlog c where "
+                                          "c.kind='消费' and c.keyid=d.keyid and c.amount=d.domoney)")),
+             0);
+}
+
+// The handovers of each station, with the shift still open, hold each of
+// its log rows exactly once: recorded counts and sums add up to its rows.
+void handoversCountEveryRowOnce(const QStringList &stations)
+{
+    int handovers = 0;
+    for (const QString &name : stations) {
+        shift::Figures all = shift::current(name);
+        qint64 desk = 0, del = 0;
+        Query q(QStringLiteral("select ID from tbl_shift where station=:s order by ID"));
+        q.bind(QStringLiteral(":s"), name);
+        while (q.next()) {
+            const shift::Figures f = *shift::recorded(q.integer(QStringLiteral("ID")));
+            QVERIFY2(f.deskLogId >= desk && f.deleteLogId >= del, "a handover's last keys went back");
+            desk = f.deskLogId;
+            del = f.deleteLogId;
+            all.menIn += f.menIn;
+            all.womenIn += f.womenIn;
+            all.cashCount += f.cashCount;
+            all.cashSum += f.cashSum;
+            all.cardCount += f.cardCount;
+            all.cardSum += f.cardSum;
+            all.mergeCount += f.mergeCount;
+            all.accountCount += f.accountCount;
+            all.deleteCount += f.deleteCount;
+            all.deleteSum += f.deleteSum;
+            ++handovers;
+        }
+        const auto rows = [&](const QString &table, const QString &where) {
+            return int(TestDb::count(table, QStringLiteral("station='%1' and %2").arg(name, where)));
+        };
+        const auto sum = [&](const QString &table, const QString &where) {
+            Money total;
+            Query r(QStringLiteral("select domoney from %1 where station=:s and %2").arg(table, where));
+            r.bind(QStringLiteral(":s"), name);
+            while (r.next())
+                total += r.money(QStringLiteral("domoney"));
+            return total;
+        };
+        const QString log = QStringLiteral("tbl_desklog");
+        QCOMPARE(all.menIn + all.womenIn, rows(log, QStringLiteral("kind='开单'")));
+        QCOMPARE(all.cashCount, rows(log, QStringLiteral("kind='现金结账'")));
+        QCOMPARE(all.cashSum, sum(log, QStringLiteral("kind='现金结账'")));
+        QCOMPARE(all.cardCount, rows(log, QStringLiteral("kind='刷卡结账'")));
+        QCOMPARE(all.cardSum, sum(log, QStringLiteral("kind='刷卡结账'")));
+        QCOMPARE(all.mergeCount, rows(log, QStringLiteral("kind='合帐'")));
+        QCOMPARE(all.accountCount, rows(log, QStringLiteral("kind='挂账'")));
+        QCOMPARE(all.deleteCount, rows(QStringLiteral("tbl_deletelog"), QStringLiteral("what<>'初始化'")));
+        QCOMPARE(all.deleteSum, sum(QStringLiteral("tbl_deletelog"), QStringLiteral("what<>'初始化'")));
+    }
+    qInfo("%d handovers", handovers);
+}
 
 }  // namespace
 
@@ -455,8 +543,11 @@ void TestDesks::severalDesksKeepEveryRule()
     for (int n = 0; n < desks; ++n) {
         auto *child = new QProcess(this);
         child->setProcessChannelMode(QProcess::ForwardedChannels);
+        // Two desks share each station name: their handovers must still
+        // count every row once.
         child->start(selfPath(), {QStringLiteral("--desk"), m_db->dir(), QString::number(seed + n),
-                                  QString::number(msecs), QDir(m_db->dir()).filePath(QStringLiteral("desk%1").arg(n))});
+                                  QString::number(msecs), QDir(m_db->dir()).filePath(QStringLiteral("desk%1").arg(n)),
+                                  stationOf(n)});
         children << child;
     }
     for (QProcess *child : children) {
@@ -557,6 +648,12 @@ void TestDesks::severalDesksKeepEveryRule()
         QCOMPARE(TestDb::scalar("select inikc from tbl_param where ID=:i", {{"i", id}}).toLongLong(),
                  1000 - TestDb::count("tbl_output", QStringLiteral("paramid=%1").arg(id)));
     }
+    deskLogMatchesTheHouse();
+    QStringList stations;
+    for (int n = 0; n < desks; ++n)
+        if (!stations.contains(stationOf(n)))
+            stations << stationOf(n);
+    handoversCountEveryRowOnce(stations);
 }
 
 void TestDesks::aCheckInShowsAtTheOtherDeskWithinOneRefresh()
@@ -578,10 +675,10 @@ void TestDesks::aCheckInShowsAtTheOtherDeskWithinOneRefresh()
 
 int main(int argc, char **argv)
 {
-    if (argc == 6 && std::strcmp(argv[1], "--desk") == 0) {
+    if (argc == 7 && std::strcmp(argv[1], "--desk") == 0) {
         QCoreApplication app(argc, argv);
         return runDesk(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toULongLong(), atoi(argv[4]),
-                       QString::fromLocal8Bit(argv[5]));
+                       QString::fromLocal8Bit(argv[5]), QString::fromLocal8Bit(argv[6]));
     }
     if (argc == 4 && std::strcmp(argv[1], "--checkin") == 0) {
         QCoreApplication app(argc, argv);
