@@ -22,6 +22,8 @@ namespace {
 QString g_path;
 sqlite3 *g_handle = nullptr;
 pg_conn *g_server = nullptr;
+// The server dropped the shared connection and it is not made again yet.
+bool g_serverLost = false;
 // The server the shared connection was made to (for the reader).
 DatabaseSettings g_settings;
 const char *const kReader = "ADOCon-reader";
@@ -41,7 +43,12 @@ QSqlDatabase connection()
     return QSqlDatabase::database(name, false);
 }
 
-bool isOpen() { return QSqlDatabase::contains(QLatin1String(kConnection)) && connection().isOpen(); }
+// A server connection that was lost counts as open: the next action makes
+// it again.
+bool isOpen()
+{
+    return QSqlDatabase::contains(QLatin1String(kConnection)) && (connection().isOpen() || g_serverLost);
+}
 
 namespace {
 // Opens the connection; the error text, or empty.
@@ -87,6 +94,7 @@ void closeConnection(bool checkpoint)
     g_path.clear();
     g_handle = nullptr;
     g_server = nullptr;
+    g_serverLost = false;
     dialect::setEngine(dialect::Engine::SQLite);
 }
 
@@ -200,14 +208,38 @@ void setUpSession(const QSqlDatabase &c)
 }
 }  // namespace
 
+// The libpq handle behind connection C.
+pg_conn *serverHandleOf(const QSqlDatabase &c)
+{
+    const QVariant v = c.driver()->handle();
+    if (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0)
+        return *static_cast<pg_conn *const *>(v.data());
+    return nullptr;
+}
+
+// Lets the list reader go: what was opened on it is gone.
+void dropReader()
+{
+    const QString name = QLatin1String(kReader);
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+    ++g_readerEpoch;
+}
+
 QSqlDatabase reader()
 {
     const QString name = QLatin1String(kReader);
     if (QSqlDatabase::contains(name)) {
-        QSqlDatabase c = QSqlDatabase::database(name, false);
-        if (c.isOpen())
-            return c;
-        QSqlDatabase::removeDatabase(name);
+        {
+            QSqlDatabase c = QSqlDatabase::database(name, false);
+            // One the server dropped is made again.
+            pg_conn *h = c.isOpen() ? serverHandleOf(c) : nullptr;
+            if (h && PQstatus(h) != CONNECTION_BAD)
+                return c;
+        }
+        dropReader();
     }
     QSqlDatabase c = addServerConnection(name, g_settings);
     if (!c.open()) {
@@ -252,11 +284,8 @@ void connect(const DatabaseSettings &settings, OpenMode mode)
         }
     }
     dialect::setEngine(dialect::Engine::PostgreSQL);
-    {
-        const QVariant v = connection().driver()->handle();
-        if (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0)
-            g_server = *static_cast<pg_conn *const *>(v.data());
-    }
+    g_server = serverHandleOf(connection());
+    g_serverLost = false;
     g_settings = settings;
     try {
         setUpSession(connection());
@@ -273,6 +302,43 @@ void connect(const DatabaseSettings &settings, OpenMode mode)
         close();
         throw DbError(withoutPassword(e.text(), settings.Password), e.code(), e.state());
     }
+}
+
+bool serverConnectionLost()
+{
+    return dialect::onServer() && (g_serverLost || (g_server && PQstatus(g_server) == CONNECTION_BAD));
+}
+
+bool reconnectIfLost()
+{
+    static bool reconnecting = false;
+    if (!dialect::onServer() || Transaction::depth() != 0 || reconnecting)
+        return false;
+    if (!g_serverLost) {
+        if (!g_server || PQstatus(g_server) != CONNECTION_BAD)
+            return false;
+        g_serverLost = true;
+    }
+    reconnecting = true;
+    struct Done {
+        ~Done() { reconnecting = false; }
+    } done;
+    dropReader();
+    QSqlDatabase c = connection();
+    c.close();
+    g_server = nullptr;
+    if (!c.open()) {
+        const QSqlError e = c.lastError();
+        const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        throw DbError(withoutPassword(QStringLiteral("无法连接数据库服务器，请检查网络和服务器后再试。\n%1 on %2: %3")
+                                          .arg(g_settings.Name, g_settings.Host, text.trimmed()),
+                                      g_settings.Password),
+                      0, QStringLiteral("08006"));
+    }
+    g_server = serverHandleOf(c);
+    setUpSession(c);
+    g_serverLost = false;
+    return true;
 }
 
 QString openServer(const DatabaseSettings &settings)

@@ -47,6 +47,15 @@ QString openFile(const QString &path);
 void connect(const DatabaseSettings &settings, OpenMode mode = OpenMode::Existing);
 // The same for the start-up: empty on success, otherwise the reason.
 QString openServer(const DatabaseSettings &settings);
+// Between two operations (no transaction open): when the server has
+// dropped the shared connection (a restart, a network cut), connects it
+// again with its session settings, and lets the list reader go. Returns
+// whether it did; false on a file, inside a transaction and while the
+// connection is whole. Throws DbError when the server cannot be reached.
+bool reconnectIfLost();
+// Whether the server dropped the shared connection and it is not made again
+// yet (false on a file).
+bool serverConnectionLost();
 // A connection named NAME to the server database that SETTINGS name, set up
 // as the program's own (host, port, database, user, password, a connect
 // timeout of 10 seconds) but not opened; for a second connection beside the

@@ -38,6 +38,14 @@ public:
         }
     }
 
+    // The connection to the server was lost or cannot be made: the
+    // server went away (a restart, a network cut). What was refused did
+    // not happen; the desk connects again at its next action.
+    bool isConnectionLost() const
+    {
+        return m_state.startsWith(QLatin1String("08")) || m_state.startsWith(QLatin1String("57P0"));
+    }
+
     // A unique index refused the row: on the open visits, the plate is
     // already open in its section (another desk got there first).
     bool isUniqueViolation() const

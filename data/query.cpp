@@ -24,8 +24,14 @@ DbError dbError(const QSqlError &e)
 {
     // PostgreSQL names its failures by SQLSTATE ("23505", "25P02"),
     // SQLite by a number.
-    if (dialect::onServer())
-        return DbError(errorText(e), 0, e.nativeErrorCode());
+    if (dialect::onServer()) {
+        // A statement the lost connection could not carry has no SQLSTATE
+        // of its own: it is named a connection failure.
+        QString state = e.nativeErrorCode();
+        if (state.isEmpty() && db::serverConnectionLost())
+            state = QStringLiteral("08006");
+        return DbError(errorText(e), 0, state);
+    }
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
     return DbError(errorText(e), ok ? code : 0);
@@ -107,6 +113,17 @@ QString literal(const QVariant &v)
 }
 
 int g_depth = 0;
+
+// Whether TEXT may be sent again after its connection was lost: it reads,
+// or it begins a transaction.
+bool mayRepeat(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *word : {"select", "begin", "start transaction"})
+        if (t.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 int g_savepoints = 0;
 // Whether the engine took up our outermost BEGIN (a connection whose
 // authorizer ignores transaction statements never does).
@@ -211,7 +228,7 @@ QString Query::positional(const QString &sql, QStringList *names, QList<qsizetyp
     return out;
 }
 
-Query::Query(const QString &sql) : Query(sql, db::connection()) {}
+Query::Query(const QString &sql) : Query(sql, db::connection()) { m_shared = true; }
 
 Query::Query(const QString &sql, const QSqlDatabase &connection)
     : m_q(connection), m_sql(sql)
@@ -278,8 +295,16 @@ Query &Query::exec()
     if (!m_control)
         refuseWhenLost();
     if (dialect::onServer()) {
-        if (!m_q.exec(text))
-            throw failed(m_q.lastError());
+        // A connection the server dropped (a restart, a network cut) is
+        // made again between two operations, and what cannot have changed
+        // anything is sent again on it: a statement that only reads, or an
+        // operation's BEGIN.
+        if (!m_q.exec(text)) {
+            const QSqlError e = m_q.lastError();
+            const bool again = m_shared && g_depth == 0 && mayRepeat(text) && db::reconnectIfLost();
+            if (!again || !m_q.exec(text))
+                throw failed(again ? m_q.lastError() : e);
+        }
     } else if (!m_q.exec()) {
         throw failed(m_q.lastError());
     }

@@ -71,6 +71,7 @@ private:
     QString m_text;              // PostgreSQL: the statement with "?" placeholders
     QList<qsizetype> m_offsets;  // PostgreSQL: where each "?" stands in m_text
     bool m_control = false;
+    bool m_shared = false;  // on the shared connection
     QStringList m_names;  // lower-case, in order of appearance
     QHash<QString, QVariant> m_values;
     mutable QHash<QString, int> m_columns;  // lower-case field name -> index, made once per result

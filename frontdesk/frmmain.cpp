@@ -639,6 +639,7 @@ void TFrmMain::SubmitEntry(Section section)
         return;
     bool failed = false;
     bool notStored = false;  // the database could not write the file
+    bool lost = false;       // the server could not be reached
     try {
         EntryResult r = EntryResult::Done;
         if (my.input->isChecked())
@@ -672,10 +673,13 @@ void TFrmMain::SubmitEntry(Section section)
     } catch (const DbError &e) {
         failed = true;
         notStored = e.isStorageFailure();
+        lost = e.isConnectionLost();
     }
     if (failed)
         Msg::box(QStringLiteral("提交数据失败，请检查数据的合法性！") +
-                     (notStored ? QStringLiteral("\n\n磁盘已满或无法写入数据库，本次录入没有保存。") : QString()),
+                     (notStored ? QStringLiteral("\n\n磁盘已满或无法写入数据库，本次录入没有保存。")
+                      : lost    ? QStringLiteral("\n\n与数据库服务器的连接已断开，本次录入没有保存。")
+                                : QString()),
                  QStringLiteral("系统警告"), Msg::Stop);
     edit->clear();
     edit->setFocus();

@@ -43,6 +43,7 @@
 #include "frontdesk/listaction_ops.h"
 #include "frontdesk/lookup_ops.h"
 #include "reports/shift_ops.h"
+#include "reports/statementmodel.h"
 #include "ui/msgbox.h"
 #include "tests/support/testdb.h"
 
@@ -342,6 +343,7 @@ private slots:
     void aLineDeletedAfterSettlementIsRefused();
     void severalDesksKeepEveryRule();
     void aCheckInShowsAtTheOtherDeskWithinOneRefresh();
+    void aDeskCarriesOnWhenTheServerDropsItsConnections();
 
 private:
     TestDb *m_db = nullptr;
@@ -671,6 +673,89 @@ void TestDesks::aCheckInShowsAtTheOtherDeskWithinOneRefresh()
     QVERIFY(w.Timer1->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(w.LVman->count() == 1, 3500);
     QCOMPARE(TFrmMain::visitOf(w.LVman->item(0)).plate, QStringLiteral("42"));
+}
+
+namespace {
+
+// Ends every connection to the test's database, as a server restart or a
+// network cut does, and waits until they are gone.
+void dropConnections(const TestDb &db)
+{
+    const QString name = db.settings().Name;
+    TestDb::serverExec(
+        QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1'").arg(name));
+    for (int tries = 0; tries < 200; ++tries) {
+        if (TestDb::serverValues(QStringLiteral("select count(*) from pg_stat_activity where datname='%1'").arg(name))
+                .value(0) == QLatin1String("0"))
+            return;
+        QThread::msleep(10);
+    }
+    QFAIL("the server kept the desk's connections");
+}
+
+}  // namespace
+
+// A desk whose connections the server dropped takes new ones at its next
+// action: the refresh of an idle desk shows no box, the next entry is
+// stored, a long list reads again.
+void TestDesks::aDeskCarriesOnWhenTheServerDropsItsConnections()
+{
+    if (!TestDb::onServer())
+        QSKIP("a file has no connection to lose");
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("1")), EntryResult::Done);
+    {
+        RowStatement list(QStringLiteral("select ID from tbl_lib"));
+        QVERIFY(list.next());
+    }
+    Msg::ScriptedAnswerer ans;
+    TFrmMain w;
+    dropConnections(*m_db);
+    w.Timer1Timer();
+    QCOMPARE(ans.boxes().size(), 0);
+    QCOMPARE(w.LVman->count(), 1);
+
+    dropConnections(*m_db);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("2")), EntryResult::Done);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 2);
+    QCOMPARE(Transaction::depth(), 0);
+
+    // The list reader was dropped too: a list reads once and fails, the
+    // next one reads on a new connection.
+    dropConnections(*m_db);
+    int read = 0;
+    for (int attempt = 0; attempt < 2 && read == 0; ++attempt) {
+        try {
+            RowStatement list(QStringLiteral("select ID from tbl_lib order by ID"));
+            while (list.next())
+                ++read;
+        } catch (const DbError &) {
+        }
+    }
+    QCOMPARE(read, 2);
+
+    // While the server lets no one in, the desk says so at each action and
+    // stores nothing; once it lets the desk in again, the desk carries on
+    // by itself.
+    const QString name = m_db->settings().Name;
+    TestDb::serverExec(QStringLiteral("alter database \"%1\" allow_connections false").arg(name));
+    dropConnections(*m_db);
+    ans.clear();
+    w.Edit4->setText(QStringLiteral("3"));
+    w.SubmitEntry(Section::Men);
+    QCOMPARE(ans.boxes().size(), 1);
+    QVERIFY2(ans.boxes().at(0).text.contains(QStringLiteral("与数据库服务器的连接已断开，本次录入没有保存。")),
+             qPrintable(ans.boxes().at(0).text));
+    ans.clear();
+    w.Timer1Timer();
+    QCOMPARE(ans.boxes().size(), 1);
+    QVERIFY2(ans.boxes().at(0).text.startsWith(QStringLiteral("无法连接数据库服务器")), qPrintable(ans.boxes().at(0).text));
+    TestDb::serverExec(QStringLiteral("alter database \"%1\" allow_connections true").arg(name));
+    ans.clear();
+    w.Timer1Timer();
+    QCOMPARE(ans.boxes().size(), 0);
+    QCOMPARE(w.LVman->count(), 2);
+    QCOMPARE(TestDb::count(QStringLiteral("tbl_lib")), 2);
+    QCOMPARE(EnterItems(Section::Men, QStringLiteral("3")), EntryResult::Done);
 }
 
 int main(int argc, char **argv)
