@@ -67,6 +67,17 @@ QString openConnection(const QString &abs, OpenMode mode)
 // Closes the shared connection. With CHECKPOINT, after moving everything
 // from the -wal into the file; without, the file and the -wal stay exactly
 // as they are (SQLite's own checkpoint at the last close is turned off too).
+// Lets the list reader go: what was opened on it is gone.
+void dropReader()
+{
+    const QString name = QLatin1String(kReader);
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+    ++g_readerEpoch;
+}
+
 void closeConnection(bool checkpoint)
 {
     const QString name = QLatin1String(kConnection);
@@ -86,11 +97,7 @@ void closeConnection(bool checkpoint)
         }
     }
     QSqlDatabase::removeDatabase(name);
-    if (QSqlDatabase::contains(QLatin1String(kReader))) {
-        QSqlDatabase::database(QLatin1String(kReader), false).close();
-        QSqlDatabase::removeDatabase(QLatin1String(kReader));
-        ++g_readerEpoch;
-    }
+    dropReader();
     g_path.clear();
     g_handle = nullptr;
     g_server = nullptr;
@@ -186,6 +193,16 @@ QString withoutPassword(QString text, const QString &password)
         text.replace(password, QStringLiteral("********"));
     return text;
 }
+
+// Why connection C to the server SETTINGS name did not open, without the
+// password.
+QString openFailure(const QSqlDatabase &c, const DatabaseSettings &settings)
+{
+    const QSqlError e = c.lastError();
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return withoutPassword(QStringLiteral("%1 on %2: %3").arg(settings.Name, settings.Host, text.trimmed()),
+                           settings.Password);
+}
 }  // namespace
 
 namespace {
@@ -206,7 +223,6 @@ void setUpSession(const QSqlDatabase &c)
         }
     }
 }
-}  // namespace
 
 // The libpq handle behind connection C.
 pg_conn *serverHandleOf(const QSqlDatabase &c)
@@ -216,17 +232,7 @@ pg_conn *serverHandleOf(const QSqlDatabase &c)
         return *static_cast<pg_conn *const *>(v.data());
     return nullptr;
 }
-
-// Lets the list reader go: what was opened on it is gone.
-void dropReader()
-{
-    const QString name = QLatin1String(kReader);
-    if (!QSqlDatabase::contains(name))
-        return;
-    QSqlDatabase::database(name, false).close();
-    QSqlDatabase::removeDatabase(name);
-    ++g_readerEpoch;
-}
+}  // namespace
 
 QSqlDatabase reader()
 {
@@ -242,12 +248,8 @@ QSqlDatabase reader()
         dropReader();
     }
     QSqlDatabase c = addServerConnection(name, g_settings);
-    if (!c.open()) {
-        const QSqlError e = c.lastError();
-        const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        throw DbError(withoutPassword(QStringLiteral("%1 on %2: %3").arg(g_settings.Name, g_settings.Host, text.trimmed()),
-                                      g_settings.Password));
-    }
+    if (!c.open())
+        throw DbError(openFailure(c, g_settings));
     setUpSession(c);
     ++g_readerEpoch;
     return c;
@@ -275,12 +277,9 @@ void connect(const DatabaseSettings &settings, OpenMode mode)
     {
         QSqlDatabase c = addServerConnection(name, settings);
         if (!c.open()) {
-            const QSqlError e = c.lastError();
-            const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+            const QString failure = openFailure(c, settings);
             close();
-            throw DbError(withoutPassword(QStringLiteral("%1 on %2: %3")
-                                              .arg(settings.Name, settings.Host, text.trimmed()),
-                                          settings.Password));
+            throw DbError(failure);
         }
     }
     dialect::setEngine(dialect::Engine::PostgreSQL);
@@ -311,30 +310,18 @@ bool serverConnectionLost()
 
 bool reconnectIfLost()
 {
-    static bool reconnecting = false;
-    if (!dialect::onServer() || Transaction::depth() != 0 || reconnecting)
+    // The session set-up runs on the connection by name (not through the
+    // shared-connection queries that call here), so this never nests.
+    if (Transaction::depth() != 0 || !serverConnectionLost())
         return false;
-    if (!g_serverLost) {
-        if (!g_server || PQstatus(g_server) != CONNECTION_BAD)
-            return false;
-        g_serverLost = true;
-    }
-    reconnecting = true;
-    struct Done {
-        ~Done() { reconnecting = false; }
-    } done;
+    g_serverLost = true;
     dropReader();
     QSqlDatabase c = connection();
     c.close();
     g_server = nullptr;
-    if (!c.open()) {
-        const QSqlError e = c.lastError();
-        const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        throw DbError(withoutPassword(QStringLiteral("无法连接数据库服务器，请检查网络和服务器后再试。\n%1 on %2: %3")
-                                          .arg(g_settings.Name, g_settings.Host, text.trimmed()),
-                                      g_settings.Password),
-                      0, QStringLiteral("08006"));
-    }
+    if (!c.open())
+        throw DbError(QStringLiteral("无法连接数据库服务器，请检查网络和服务器后再试。\n") + openFailure(c, g_settings), 0,
+                      QStringLiteral("08006"));
     g_server = serverHandleOf(c);
     setUpSession(c);
     g_serverLost = false;

@@ -113,17 +113,6 @@ QString literal(const QVariant &v)
 }
 
 int g_depth = 0;
-
-// Whether TEXT may be sent again after its connection was lost: it reads,
-// or it begins a transaction.
-bool mayRepeat(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const char *word : {"select", "begin", "start transaction"})
-        if (t.startsWith(QLatin1String(word), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
 int g_savepoints = 0;
 // Whether the engine took up our outermost BEGIN (a connection whose
 // authorizer ignores transaction statements never does).
@@ -181,6 +170,17 @@ DbError failed(const QSqlError &e)
         g_lostState = error.state();
     }
     return error;
+}
+
+// Whether TEXT may be sent again after its connection was lost: it reads,
+// or it begins a transaction.
+bool mayRepeat(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *word : {"select", "begin", "start transaction"})
+        if (t.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -261,17 +261,22 @@ Query &Query::bind(const QString &name, const QVariant &value)
 Query &Query::bind(const QString &name, Money value) { return bind(name, storedMoney(value)); }
 Query &Query::bind(const QString &name, Section value) { return bind(name, QVariant(sexCode(value))); }
 
+const QVariant &Query::boundValue(int i) const
+{
+    const auto it = m_values.constFind(m_names.at(i));
+    if (it == m_values.constEnd())
+        throw DbError(QStringLiteral("parameter :%1 has no value in: %2").arg(m_names.at(i), m_sql));
+    return *it;
+}
+
 QString Query::serverText() const
 {
     QString text;
     text.reserve(m_text.size() + 16 * m_names.size());
     qsizetype from = 0;
     for (int i = 0; i < m_names.size(); ++i) {
-        const auto it = m_values.constFind(m_names.at(i));
-        if (it == m_values.constEnd())
-            throw DbError(QStringLiteral("parameter :%1 has no value in: %2").arg(m_names.at(i), m_sql));
         text += QStringView(m_text).mid(from, m_offsets.at(i) - from);
-        text += literal(*it);
+        text += literal(boundValue(i));
         from = m_offsets.at(i) + 1;
     }
     text += QStringView(m_text).mid(from);
@@ -284,12 +289,8 @@ Query &Query::exec()
     if (dialect::onServer()) {
         text = serverText();
     } else {
-        for (int i = 0; i < m_names.size(); ++i) {
-            const auto it = m_values.constFind(m_names.at(i));
-            if (it == m_values.constEnd())
-                throw DbError(QStringLiteral("parameter :%1 has no value in: %2").arg(m_names.at(i), m_sql));
-            m_q.bindValue(i, *it);
-        }
+        for (int i = 0; i < m_names.size(); ++i)
+            m_q.bindValue(i, boundValue(i));
     }
     m_columns.clear();
     if (!m_control)

@@ -72,6 +72,8 @@ private:
     QList<qsizetype> m_offsets;  // PostgreSQL: where each "?" stands in m_text
     bool m_control = false;
     bool m_shared = false;  // on the shared connection
+    // The value bound to the I-th placeholder; throws DbError when none was.
+    const QVariant &boundValue(int i) const;
     QStringList m_names;  // lower-case, in order of appearance
     QHash<QString, QVariant> m_values;
     mutable QHash<QString, int> m_columns;  // lower-case field name -> index, made once per result

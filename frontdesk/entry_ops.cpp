@@ -257,11 +257,12 @@ EntryResult EnterItems(Section section, const QString &text)
     Transaction tx;
     const std::optional<OpenVisit> open = LockOpenVisit(section, plate);
     const bool opening = !open;
+    // A visit opened by a plate alone starts at IniPrice.
+    const Money openingTotal = !total.isZero() ? total : Money::yuan(station().IniPrice);
     if (opening) {
         const bool opened = insertVisit(
             QStringLiteral("insert into tbl_lib(cardno,libmoney,libflag,sex)values(:p1,:p2,:p3,:p4)"), [&](Query &ins) {
-                ins.bind(P1, plate).bind(P2, !total.isZero() ? total : Money::yuan(station().IniPrice)).bind(P3, 0)
-                    .bind(P4, section);
+                ins.bind(P1, plate).bind(P2, openingTotal).bind(P3, 0).bind(P4, section);
             });
         if (!opened)
             return EntryResult::PlateInUse;
@@ -271,8 +272,7 @@ EntryResult EnterItems(Section section, const QString &text)
     }
     const qint64 visitId = opening ? OpenVisitId(section, plate) : open->id;
     if (opening)
-        desklog::record(desklog::CheckIn, section, plate, visitId,
-                        !total.isZero() ? total : Money::yuan(station().IniPrice));
+        desklog::record(desklog::CheckIn, section, plate, visitId, openingTotal);
 
     if (codes.isEmpty()) {
         // The admission line, once per visit.

@@ -219,5 +219,4 @@ void TFrmShift::display(const shift::Figures &f)
         item->setTextAlignment(ColAmount, Qt::AlignRight | Qt::AlignVCenter);
     }
     btnhandover->setEnabled(open);
-    btnrefresh->setEnabled(true);
 }

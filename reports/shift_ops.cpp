@@ -21,6 +21,26 @@ const QString To = QStringLiteral(":p2");
 // The largest key a 64-bit column holds: "up to the newest row".
 constexpr qint64 kNewest = std::numeric_limits<qint64>::max();
 
+// The figures tbl_shift keeps, each in the column of its name.
+template <class T>
+struct Stored {
+    const char *column;
+    T Figures::*member;
+};
+const Stored<int> kCounts[] = {
+    {"menin", &Figures::menIn},         {"womenin", &Figures::womenIn},     {"cashcount", &Figures::cashCount},
+    {"cardcount", &Figures::cardCount}, {"accountcount", &Figures::accountCount},
+    {"mergecount", &Figures::mergeCount}, {"deletecount", &Figures::deleteCount},
+    {"topupcount", &Figures::topUpCount}, {"opencount", &Figures::openCount}};
+const Stored<Money> kSums[] = {
+    {"cashsum", &Figures::cashSum},       {"cardsum", &Figures::cardSum},     {"accountsum", &Figures::accountSum},
+    {"mergesum", &Figures::mergeSum},     {"deletesum", &Figures::deleteSum}, {"topupsum", &Figures::topUpSum},
+    {"topupincrease", &Figures::topUpIncrease}, {"cashexpected", &Figures::cashExpected},
+    {"opensum", &Figures::openSum}};
+// The last row of each log the shift holds.
+const Stored<qint64> kMarks[] = {
+    {"desklogid", &Figures::deskLogId}, {"cardlogid", &Figures::cardLogId}, {"deletelogid", &Figures::deleteLogId}};
+
 // The last handover of STATION before the handover BEFORE (any when 0).
 std::optional<Figures> previous(const QString &station, qint64 before = 0)
 {
@@ -34,9 +54,8 @@ std::optional<Figures> previous(const QString &station, qint64 before = 0)
     Figures f;
     f.id = q.integer(QStringLiteral("ID"));
     f.end = q.text(QStringLiteral("endtime"));
-    f.deskLogId = q.integer(QStringLiteral("desklogid"));
-    f.cardLogId = q.integer(QStringLiteral("cardlogid"));
-    f.deleteLogId = q.integer(QStringLiteral("deletelogid"));
+    for (const Stored<qint64> &m : kMarks)
+        f.*m.member = q.integer(QLatin1String(m.column));
     return f;
 }
 
@@ -169,32 +188,18 @@ Figures handOver(const QString &station)
         "insert into tbl_shift(station,starttime,endtime,menin,womenin,cashcount,cashsum,cardcount,cardsum,"
         "accountcount,accountsum,mergecount,mergesum,deletecount,deletesum,topupcount,topupsum,topupincrease,"
         "cashexpected,opencount,opensum,desklogid,cardlogid,deletelogid)"
-        "values(:s,:a1,:a2,:b1,:b2,:c1,:c2,:d1,:d2,:e1,:e2,:f1,:f2,:g1,:g2,:h1,:h2,:h3,:i1,:j1,:j2,:k1,:k2,:k3)"));
-    ins.bind(S, station)
-        .bind(QStringLiteral(":a1"), f.start)
-        .bind(QStringLiteral(":a2"), f.end)
-        .bind(QStringLiteral(":b1"), f.menIn)
-        .bind(QStringLiteral(":b2"), f.womenIn)
-        .bind(QStringLiteral(":c1"), f.cashCount)
-        .bind(QStringLiteral(":c2"), f.cashSum)
-        .bind(QStringLiteral(":d1"), f.cardCount)
-        .bind(QStringLiteral(":d2"), f.cardSum)
-        .bind(QStringLiteral(":e1"), f.accountCount)
-        .bind(QStringLiteral(":e2"), f.accountSum)
-        .bind(QStringLiteral(":f1"), f.mergeCount)
-        .bind(QStringLiteral(":f2"), f.mergeSum)
-        .bind(QStringLiteral(":g1"), f.deleteCount)
-        .bind(QStringLiteral(":g2"), f.deleteSum)
-        .bind(QStringLiteral(":h1"), f.topUpCount)
-        .bind(QStringLiteral(":h2"), f.topUpSum)
-        .bind(QStringLiteral(":h3"), f.topUpIncrease)
-        .bind(QStringLiteral(":i1"), f.cashExpected)
-        .bind(QStringLiteral(":j1"), f.openCount)
-        .bind(QStringLiteral(":j2"), f.openSum)
-        .bind(QStringLiteral(":k1"), f.deskLogId)
-        .bind(QStringLiteral(":k2"), f.cardLogId)
-        .bind(QStringLiteral(":k3"), f.deleteLogId)
-        .exec();
+        "values(:s,:starttime,:endtime,:menin,:womenin,:cashcount,:cashsum,:cardcount,:cardsum,"
+        ":accountcount,:accountsum,:mergecount,:mergesum,:deletecount,:deletesum,:topupcount,:topupsum,"
+        ":topupincrease,:cashexpected,:opencount,:opensum,:desklogid,:cardlogid,:deletelogid)"));
+    ins.bind(S, station).bind(QStringLiteral(":starttime"), f.start).bind(QStringLiteral(":endtime"), f.end);
+    const auto placeholder = [](const char *column) { return u':' + QLatin1String(column); };
+    for (const Stored<int> &c : kCounts)
+        ins.bind(placeholder(c.column), f.*c.member);
+    for (const Stored<Money> &m : kSums)
+        ins.bind(placeholder(m.column), f.*m.member);
+    for (const Stored<qint64> &m : kMarks)
+        ins.bind(placeholder(m.column), f.*m.member);
+    ins.exec();
     // Its key, while no other handover of the station can come between.
     const std::optional<Figures> made = previous(station);
     f.id = made ? made->id : 0;
@@ -213,29 +218,12 @@ std::optional<Figures> recorded(qint64 id)
     f.station = q.text(QStringLiteral("station"));
     f.start = q.text(QStringLiteral("starttime"));
     f.end = q.text(QStringLiteral("endtime"));
-    const auto count = [&](const char *c) { return int(q.integer(QLatin1String(c))); };
-    const auto money = [&](const char *c) { return q.money(QLatin1String(c)); };
-    f.menIn = count("menin");
-    f.womenIn = count("womenin");
-    f.cashCount = count("cashcount");
-    f.cashSum = money("cashsum");
-    f.cardCount = count("cardcount");
-    f.cardSum = money("cardsum");
-    f.accountCount = count("accountcount");
-    f.accountSum = money("accountsum");
-    f.mergeCount = count("mergecount");
-    f.mergeSum = money("mergesum");
-    f.deleteCount = count("deletecount");
-    f.deleteSum = money("deletesum");
-    f.topUpCount = count("topupcount");
-    f.topUpSum = money("topupsum");
-    f.topUpIncrease = money("topupincrease");
-    f.cashExpected = money("cashexpected");
-    f.openCount = count("opencount");
-    f.openSum = money("opensum");
-    f.deskLogId = q.integer(QStringLiteral("desklogid"));
-    f.cardLogId = q.integer(QStringLiteral("cardlogid"));
-    f.deleteLogId = q.integer(QStringLiteral("deletelogid"));
+    for (const Stored<int> &c : kCounts)
+        f.*c.member = int(q.integer(QLatin1String(c.column)));
+    for (const Stored<Money> &m : kSums)
+        f.*m.member = q.money(QLatin1String(m.column));
+    for (const Stored<qint64> &m : kMarks)
+        f.*m.member = q.integer(QLatin1String(m.column));
     // The trail's rows are never changed, so the list is the one shown at
     // the handover.
     const std::optional<Figures> before = previous(f.station, id);

@@ -189,8 +189,16 @@ QStringList deskLog()
     return out;
 }
 
-// Runs the operation WHAT on a house with men's 2 (3.50 + 0.10) and
-// women's 3 (3.50) open; returns whether it went through.
+// The house of operate(): men's 2 (3.50 + 0.10) and women's 3 (3.50) open.
+void openTwoBills()
+{
+    stock();
+    enter(Section::Men, QStringLiteral("2.12.14"));
+    enter(Section::Women, QStringLiteral("3.12"));
+}
+
+// Runs the operation WHAT on the house of openTwoBills(); returns whether
+// it went through.
 bool operate(const QString &what)
 {
     if (what == QLatin1String("check-in"))
@@ -248,9 +256,7 @@ void TestShift::logRowWrittenWithItsChange()
     QFETCH(QString, row);
     TestDb t;
     useStation(kDesk);
-    stock();
-    enter(Section::Men, QStringLiteral("2.12.14"));
-    enter(Section::Women, QStringLiteral("3.12"));
+    openTwoBills();
     TestDb::exec(QStringLiteral("delete from tbl_desklog"));
     QVERIFY(operate(what));
     QCOMPARE(deskLog(), QStringList{row + u' ' + kDesk});
@@ -270,9 +276,7 @@ void TestShift::noLogRowWhenTheChangeRollsBack()
     QFETCH(QString, what);
     TestDb t;
     useStation(kDesk);
-    stock();
-    enter(Section::Men, QStringLiteral("2.12.14"));
-    enter(Section::Women, QStringLiteral("3.12"));
+    openTwoBills();
     const QStringList before = movements();
     fx::failOn(QStringLiteral("tbl_desklog"), QStringLiteral("insert"));
     bool done = false;
